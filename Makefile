@@ -1,5 +1,10 @@
-# Thin wrapper over the CMake presets.
-.PHONY: run build test bench fuzz lint format format-check install clean
+# Thin wrapper over the CMake presets. `run` and `test` first install the
+# Debian packages they need when some are missing (scripts/install-deps).
+.PHONY: run build test bench fuzz lint format format-check install clean deps
+
+# Recipes run in bash with pipefail, so that a filtered command keeps its status.
+SHELL := /bin/bash
+.SHELLFLAGS := -o pipefail -c
 
 # Every C++ source and header of the project, found anew on each call.
 SOURCES = $(shell find src tests bench -name '*.cpp' -o -name '*.h' | LC_ALL=C sort)
@@ -8,6 +13,7 @@ PREFIX ?= /usr/local
 # Builds the program alone (no tests, no benchmark) and starts it. The build
 # writes to build/run.log, which is shown only when a step fails.
 run:
+	@scripts/install-deps run
 	@mkdir -p build
 	@cmake --preset run >build/run.log 2>&1 || { cat build/run.log; exit 1; }
 	@cmake --build --preset run >>build/run.log 2>&1 || { cat build/run.log; exit 1; }
@@ -16,25 +22,25 @@ run:
 # Seconds `make fuzz` runs the trace reader's fuzz target for.
 FUZZ_SECONDS ?= 60
 
-build:
+deps:
+	@scripts/install-deps all
+
+build: deps
 	cmake --preset dev
 	cmake --build --preset dev
 
-test:
-	cmake --preset dev
-	cmake --build --preset dev
-	ctest --preset dev
-	cmake --preset sanitize
-	cmake --build --preset sanitize
-	ctest --preset sanitize
+# Configure, build and test the dev build, then the sanitizer build.
+test: deps
+	cmake --workflow --preset dev
+	cmake --workflow --preset sanitize
 
-bench:
+bench: deps
 	cmake --preset bench
 	cmake --build --preset bench
 	./build/bench/bench_scheduler
 	./build/bench/bench_report
 
-fuzz:
+fuzz: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	mkdir -p build/fuzz/corpus
@@ -47,13 +53,16 @@ fuzz:
 # use its struct's members; and "use an algorithm" is taste, not a fault.
 CPPCHECK_SUPPRESS = --suppress='unusedStructMember:*.h' --suppress=useStlAlgorithm
 
-lint:
+# clang-tidy's counts of suppressed warnings are left out: only findings show.
+lint: deps
 	cmake --preset dev >/dev/null
 	printf '%s\n' $(SOURCES) | xargs -P 2 -n 4 clang-tidy -p build/dev --quiet \
-	  --extra-arg=-Wno-unknown-warning-option
+	  --extra-arg=-Wno-unknown-warning-option 2>&1 \
+	  | { grep -v -e '^[0-9]* warnings\? generated\.$$' -e '^Suppressed [0-9]* warnings' \
+	      -e '^Use -header-filter' || true; }
 	cppcheck --quiet --error-exitcode=1 --std=c++17 --language=c++ --library=googletest \
 	  --enable=warning,style,performance,portability --inline-suppr \
-	  --suppress=missingIncludeSystem $(CPPCHECK_SUPPRESS) -I src -I tests -j 2 $(SOURCES)
+	  --suppress=missingIncludeSystem $(CPPCHECK_SUPPRESS) -I src/trace -I src/scheduler -I src/report -I tests -j 2 $(SOURCES)
 
 format:
 	clang-format -i $(SOURCES)
@@ -61,7 +70,7 @@ format:
 format-check:
 	clang-format --dry-run -Werror $(SOURCES)
 
-install:
+install: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release
 	cmake --install build/release --prefix $(PREFIX)

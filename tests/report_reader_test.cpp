@@ -1,8 +1,8 @@
 // Reading a run's trace back: what it gives, and what it refuses.
 #include <gtest/gtest.h>
 
-#include "report/trace_reader.h"
 #include "report_support.h"
+#include "trace_reader.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "report/metrics.h"
-#include "report/render.h"
-#include "report/trace_reader.h"
+#include "metrics.h"
+#include "render.h"
 #include "report_support.h"
+#include "trace_reader.h"
 
 namespace {
 

@@ -1,3 +1,3 @@
-#include "report/report_cli.h"
+#include "report_cli.h"
 
 int main(int argc, char** argv) { return runReport(argc, argv); }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "report/run_summary.h"
+#include "run_summary.h"
 
 namespace report {
 

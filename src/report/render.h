@@ -1,8 +1,8 @@
 #pragma once
 
-#include "report/metrics.h"
-#include "report/output.h"
-#include "report/run_summary.h"
+#include "metrics.h"
+#include "output.h"
+#include "run_summary.h"
 
 namespace report {
 

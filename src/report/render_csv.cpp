@@ -1,4 +1,4 @@
-#include "report/render.h"
+#include "render.h"
 
 namespace report {
 

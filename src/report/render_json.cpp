@@ -1,6 +1,6 @@
 #include <nlohmann/json.hpp>
 
-#include "report/render.h"
+#include "render.h"
 
 namespace report {
 

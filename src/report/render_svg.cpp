@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/render.h"
+#include "render.h"
 
 namespace report {
 

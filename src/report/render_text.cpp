@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "report/render.h"
+#include "render.h"
 
 namespace report {
 

@@ -1,4 +1,4 @@
-#include "report/report_cli.h"
+#include "report_cli.h"
 
 #include <fmt/format.h>
 #include <sys/ioctl.h>
@@ -12,9 +12,9 @@
 #include <string>
 #include <system_error>
 
-#include "report/metrics.h"
-#include "report/render.h"
-#include "report/trace_reader.h"
+#include "metrics.h"
+#include "render.h"
+#include "trace_reader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "report/trace_reader.h"
+#include "trace_reader.h"
 
 #include <fmt/format.h>
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "report/run_summary.h"
+#include "run_summary.h"
 
 namespace report {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "report/metrics.h"
-#include "report/render.h"
-#include "report/trace_reader.h"
+#include "metrics.h"
+#include "render.h"
+#include "trace_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
