@@ -48,17 +48,17 @@ fuzz: deps
 	  -print_final_stats=1 build/fuzz/corpus tests/fuzz/corpus
 
 # clang-tidy (checks in .clang-tidy) and cppcheck over every source, with the
-# compile commands of the dev build. Headers are checked as their own files too.
+# compile commands of the dev build (without its precompiled headers). Headers are checked as their own files too.
 # cppcheck findings left out: a header checked alone cannot see the files that
 # use its struct's members; and "use an algorithm" is taste, not a fault.
 CPPCHECK_SUPPRESS = --suppress='unusedStructMember:*.h' --suppress=useStlAlgorithm
 
 # clang-tidy's counts of suppressed warnings are left out: only findings show.
 lint: deps
-	cmake --preset dev >/dev/null
-	printf '%s\n' $(SOURCES) | xargs -P 2 -n 4 clang-tidy -p build/dev --quiet \
+	cmake --preset lint >/dev/null
+	printf '%s\n' $(SOURCES) | xargs -P 2 -n 4 clang-tidy -p build/lint --quiet \
 	  --extra-arg=-Wno-unknown-warning-option 2>&1 \
-	  | { grep -v -e '^[0-9]* warnings\? generated\.$$' -e '^Suppressed [0-9]* warnings' \
+	  | { grep -v -e '^[0-9]* warnings\? \(and [0-9]* errors\? \)\?generated\.$$' -e '^Suppressed [0-9]* warnings' \
 	      -e '^Use -header-filter' || true; }
 	cppcheck --quiet --error-exitcode=1 --std=c++17 --language=c++ --library=googletest \
 	  --enable=warning,style,performance,portability --inline-suppr \

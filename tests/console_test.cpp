@@ -12,6 +12,7 @@
 #include "process_queue.h"
 #include "test_support.h"
 #include "tick_loop.h"
+#include "trace_format.h"
 
 namespace {
 
@@ -98,9 +99,11 @@ TEST(Console, MenuChoicesThatSimulateNothing) {
 
 TEST(Console, CountBeyondTheMaximumIsRefusedWithOneLine) {
   const std::string line =
-      "\nToo many processes: at most " + std::to_string(kMaxProcesses) + " can be simulated\n";
+      "\nToo many processes: at most " + std::to_string(trace::kMaxProcesses) + " can be simulated\n";
+  // The line as the report looks for it.
+  EXPECT_EQ(line, "\n" + std::string(trace::kTooManyLine) + "\n");
   for (const char* mode : {"1", "2"}) {
-    const Result result = runProgram(std::to_string(kMaxProcesses + 1) + "\n" + mode + "\n");
+    const Result result = runProgram(std::to_string(trace::kMaxProcesses + 1) + "\n" + mode + "\n");
     EXPECT_EQ(result.out, kMenu + line) << "mode " << mode;
     EXPECT_EQ(result.status, 0);
   }
@@ -112,7 +115,7 @@ TEST(Console, CountOfExactlyTheMaximumIsSimulated) {
   // The whole run would be hundreds of gigabytes: its first bytes tell enough.
   const std::vector<std::pair<std::string, std::string>> modes = {{"1", ""}, {"2", kSrtfPrompt}};
   for (const auto& [choice, prompt] : modes) {
-    const Result result = runShell(std::to_string(kMaxProcesses) + "\n" + choice + "\n",
+    const Result result = runShell(std::to_string(trace::kMaxProcesses) + "\n" + choice + "\n",
                                    "{prog} < {in} 2> /dev/null | head -c 4096 > {out}");
     const std::string start = kMenu + prompt + kListingHeader + "\n";
     ASSERT_EQ(result.out.size(), 4096U) << "choice " << choice;

@@ -109,8 +109,8 @@ void converse() {
   const int choice = readNumber(stdin, failed);
 
   if (choice == kSjf || choice == kSrtf) {
-    if (count > kMaxProcesses) {
-      requireWritten(std::printf(trace::kTooManyFormat, kMaxProcesses) >= 0);
+    if (count > trace::kMaxProcesses) {
+      requireWritten(std::printf(trace::kTooManyFormat, trace::kMaxProcesses) >= 0);
     } else {
       simulate(count, choice);
     }

@@ -4,11 +4,6 @@
 
 struct process;
 
-// Largest process count the program simulates. Far below what would overflow
-// the tick count (at most 15 ticks a process) or strain memory; at this size a
-// single run already writes hundreds of gigabytes.
-constexpr int kMaxProcesses = 100000;
-
 // Reads one decimal integer the way "%d" does: leading white space skipped, an
 // optional sign, then digits up to the first other character, which is left
 // unread. Where no number can be read (no digits, end of input, a value beyond
