@@ -98,8 +98,8 @@ TEST(Console, MenuChoicesThatSimulateNothing) {
 }
 
 TEST(Console, CountBeyondTheMaximumIsRefusedWithOneLine) {
-  const std::string line =
-      "\nToo many processes: at most " + std::to_string(trace::kMaxProcesses) + " can be simulated\n";
+  const std::string line = "\nToo many processes: at most " + std::to_string(trace::kMaxProcesses) +
+                           " can be simulated\n";
   // The line as the report looks for it.
   EXPECT_EQ(line, "\n" + std::string(trace::kTooManyLine) + "\n");
   for (const char* mode : {"1", "2"}) {

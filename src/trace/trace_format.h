@@ -29,8 +29,8 @@ inline constexpr char kSrtfPrompt[] = "Enter the arrival time and burst time of 
 // the line breaks, with what was typed not echoed. The last prompt line is
 // followed by the SRTF prompt (SRTF), the listing (SJF), the invalid choice,
 // the refusal of the count, or nothing (EXIT).
-inline constexpr std::string_view kPromptLines[] = {
-    "Enter the no. of processes : 1.SJF", " 2.SRTF", " 3.EXIT", "", " Enter choice"};
+inline constexpr std::string_view kPromptLines[] = {"Enter the no. of processes : 1.SJF", " 2.SRTF",
+                                                    " 3.EXIT", "", " Enter choice"};
 inline constexpr std::string_view kSrtfChoiceLine =
     " Enter choiceEnter the arrival time and burst time of each process ";
 inline constexpr std::string_view kInvalidChoiceLine = " Enter valid choice";
