@@ -48,7 +48,7 @@ Rendered renderAll(const std::string& trace, int width = 80, bool timeline = tru
   report::renderText(text, run, figures, {width, timeline});
   out.text = text.text();
   report::Output csv;
-  report::renderCsv(csv, figures);
+  report::renderCsv(csv, run);
   out.csv = csv.text();
   report::Output json;
   report::renderJson(json, run, figures);
