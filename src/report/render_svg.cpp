@@ -294,7 +294,7 @@ void renderSvg(Output& out, const RunSummary& run, const Figures& figures) {
   const double gap = std::round(l.rowHeight * 0.12);
   for (const Segment& s : run.segments) {
     const auto row = static_cast<std::size_t>(s.id - 1);
-    out.print(R"(<rect x="{:.2f}" y="{:.2f}" width="{:.2f}" height="{:.2f}" fill="{}">)"
+    out.print(R"(<rect class="run" x="{:.2f}" y="{:.2f}" width="{:.2f}" height="{:.2f}" fill="{}">)"
               "<title>P{} runs from tick {} to {}</title></rect>\n",
               l.x(s.start), l.y(row) + gap, l.x(s.end) - l.x(s.start), l.rowHeight - 2 * gap,
               colour(s.id), s.id, s.start, s.end);
