@@ -14,7 +14,8 @@ namespace {
 // run makes a tall picture. Ticks get narrower as a run gets longer, down to
 // a pixel, and narrower still only past kMaxPlotWidth.
 constexpr double kFontSize = 12;
-constexpr double kCharWidth = 7.5;  // at least that of any letter or digit at kFontSize
+constexpr double kCharWidth = 7.5;    // at least that of any letter or digit at kFontSize
+constexpr double kTitleScale = 1.45;  // the title's bold 16 px to kFontSize
 constexpr double kMargin = 16;
 constexpr double kTop = 84;     // title, legend, and the numbers or headings above the rows
 constexpr double kBottom = 62;  // tick numbers, the axis's name, the averages
@@ -120,7 +121,8 @@ struct Layout {
   double rowText(std::size_t row) const { return y(row) + rowHeight / 2 + kFontSize * 0.35; }
 };
 
-Layout layOut(const RunSummary& run, bool anyMarked) {
+// `headingsWidth` is what the title and the legend need.
+Layout layOut(const RunSummary& run, bool anyMarked, double headingsWidth) {
   Layout l;
   const std::size_t rows = std::max<std::size_t>(run.processes.size(), 1);
   const auto ticks = static_cast<double>(std::max<std::int64_t>(run.ticks, 1));
@@ -153,7 +155,7 @@ Layout layOut(const RunSummary& run, bool anyMarked) {
       l.columnRight[c] = right;
     }
   }
-  l.width = std::ceil(right + kMargin);
+  l.width = std::ceil(std::max(right, headingsWidth) + kMargin);
   l.height = std::ceil(kTop + l.plotHeight + kBottom);
   return l;
 }
@@ -230,7 +232,20 @@ void table(Output& out, const Layout& l, const RunSummary& run, const Figures& f
 }  // namespace
 
 void renderSvg(Output& out, const RunSummary& run, const Figures& figures) {
-  const Layout l = layOut(run, !figures.ranBeforeArrival.empty());
+  std::string title = fmt::format(
+      "{}: {}, ", run.policy == Policy::kUnknown ? "Policy unknown" : policyName(run.policy),
+      counted(static_cast<std::int64_t>(run.processes.size()), "process", "processes"));
+  title += run.complete() ? counted(run.ticks, "tick", "ticks")
+                          : fmt::format("{} of {} (the trace stops early)", run.ticks,
+                                        counted(run.expectedTicks, "tick", "ticks"));
+  const std::string legend =
+      fmt::format("has arrived and waits.   Context switches: {}, preemptions: {}.",
+                  figures.contextSwitches, figures.preemptions);
+  // The key's marks take the first kKeyWidth pixels of the legend's line.
+  constexpr double kKeyWidth = 98;
+  const double headingsWidth = kMargin + std::max(textWidth(title.size()) * kTitleScale,
+                                                  kKeyWidth + textWidth(legend.size()));
+  const Layout l = layOut(run, !figures.ranBeforeArrival.empty(), headingsWidth);
   out.print(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0:.0f}\" height=\"{1:.0f}\" "
@@ -250,24 +265,14 @@ void renderSvg(Output& out, const RunSummary& run, const Figures& figures) {
       "  .axis { stroke: #333; stroke-width: 1; }\n"
       "</style>\n"
       "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n");
-
-  std::string title = fmt::format(
-      "{}: {}, ", run.policy == Policy::kUnknown ? "Policy unknown" : policyName(run.policy),
-      counted(static_cast<std::int64_t>(run.processes.size()), "process", "processes"));
-  title += run.complete() ? counted(run.ticks, "tick", "ticks")
-                          : fmt::format("{} of {} (the trace stops early)", run.ticks,
-                                        counted(run.expectedTicks, "tick", "ticks"));
   text(out, "title", kMargin, 26, escaped(title));
   // The key: a bar as the runs are drawn, a line as the waits are.
-  const double keyX = kMargin;
   out.print(R"(<rect x="{:.2f}" y="38" width="22" height="12" fill="{}"/>)"
             "\n",
-            keyX, colour(1));
-  text(out, "legend", keyX + 28, 48, "runs");
-  rect(out, "wait", keyX + 70, 42, 22, 4);
-  text(out, "legend", keyX + 98, 48,
-       fmt::format("has arrived and waits.   Context switches: {}, preemptions: {}.",
-                   figures.contextSwitches, figures.preemptions));
+            kMargin, colour(1));
+  text(out, "legend", kMargin + 28, 48, "runs");
+  rect(out, "wait", kMargin + 70, 42, 22, 4);
+  text(out, "legend", kMargin + kKeyWidth, 48, legend);
 
   // Rows: a stripe on every other one, across the figures too; then the
   // time each process waited, between its arrival and its completion.
