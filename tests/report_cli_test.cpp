@@ -166,12 +166,11 @@ TEST(ReportCommand, SvgNeverReplacesTheTraceAndLeavesNoPartFile) {
   }
   EXPECT_EQ(readFile(trace), good);
 
-  // A write that fails half way (the file size limit) keeps the old picture
-  // and leaves nothing beside it.
+  // A write that fails half way (past the limit on file sizes, which does not
+  // kill the report) keeps the old picture and leaves nothing beside it.
   writeFile(svg, "old");
   ASSERT_EQ(std::system(("chmod 640 '" + svg + "'").c_str()), 0);
-  const Result failed =
-      run("trap '' XFSZ; ulimit -f 1; " + report + "'" + svg + "' '" + trace + "'");
+  const Result failed = run("ulimit -f 1; " + report + "'" + svg + "' '" + trace + "'");
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(failed.err, "scheduler-report: cannot write " + svg + ": File too large\n");
   EXPECT_EQ(readFile(svg), "old");

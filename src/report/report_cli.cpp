@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -246,6 +247,9 @@ int reportMain(int argc, char** argv) {
 }  // namespace
 
 int runReport(int argc, char** argv) {
+  // Past a limit on file sizes a write fails, with its message and status 1,
+  // rather than the process being killed half way through a picture.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     return reportMain(argc, argv);
   } catch (const std::bad_alloc&) {
