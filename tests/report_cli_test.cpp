@@ -1,6 +1,8 @@
 // scheduler-report as a user runs it: after the simulator in a pipe, on
 // files, and with options or traces it cannot use.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -131,6 +133,11 @@ TEST(ReportCommand, RefusalsSayWhyOnStandardErrorOnly) {
       {"\"$REPORT\" --width 5", good, 2, "scheduler-report: --width: Value 5 not in range"},
       {"\"$REPORT\" --format csv --timeline", good, 2,
        "scheduler-report: --timeline and --width go with --format text"},
+      {"\"$REPORT\" --svg t.txt t.txt", "", 2,
+       "scheduler-report: --svg t.txt: the picture would overwrite the trace it is drawn from"},
+      {"\"$REPORT\" --svg -", good, 2,
+       "scheduler-report: --svg -: the SVG needs a file, not standard output"},
+      {"\"$REPORT\" --svg ''", good, 2, "scheduler-report: --svg: the SVG needs a file name"},
   };
   for (const Refusal& c : cases) {
     const Result result = run(c.command, c.input);
@@ -138,6 +145,107 @@ TEST(ReportCommand, RefusalsSayWhyOnStandardErrorOnly) {
     EXPECT_EQ(result.out, "") << c.command;
     EXPECT_EQ(result.err.rfind(c.firstLine, 0), 0u) << c.command << "\n" << result.err;
   }
+}
+
+// The picture replaces its file whole or not at all, and never the trace.
+TEST(ReportCommand, SvgNeverReplacesTheTraceAndLeavesNoPartFile) {
+  const std::string dir = scratchPath("svg");
+  ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir '" + dir + "'").c_str()), 0);
+  const std::string trace = dir + "/t.txt";
+  const std::string svg = dir + "/run.svg";
+  const std::string good = traceOf({{2, 3, 1}, {0, 4, 2}, {1, 1, 3}});
+  writeFile(trace, good);
+  const std::string report = "\"$REPORT\" --svg ";
+
+  // The same file under another name, or as standard input.
+  for (const std::string& command : {report + "'" + dir + "/./t.txt' '" + trace + "'",
+                                     report + "'" + trace + "' < '" + trace + "'"}) {
+    const Result result = run(command);
+    EXPECT_EQ(result.status, 2) << command;
+    EXPECT_NE(result.err.find("would overwrite the trace"), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(readFile(trace), good);
+
+  // A write that fails half way (past the limit on file sizes, which does not
+  // kill the report) keeps the old picture and leaves nothing beside it.
+  writeFile(svg, "old");
+  ASSERT_EQ(std::system(("chmod 640 '" + svg + "'").c_str()), 0);
+  const Result failed = run("ulimit -f 1; " + report + "'" + svg + "' '" + trace + "'");
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.err, "scheduler-report: cannot write " + svg + ": File too large\n");
+  EXPECT_EQ(readFile(svg), "old");
+  EXPECT_EQ(run("ls -A '" + dir + "'").out, "run.svg\nt.txt\n");
+
+  // A good one replaces it, with the permissions it had.
+  EXPECT_EQ(run(report + "'" + svg + "' '" + trace + "'").status, 0);
+  EXPECT_EQ(readFile(svg).rfind("<?xml", 0), 0u);
+  EXPECT_EQ(run("stat -c %a '" + svg + "'").out, "640\n");
+  EXPECT_EQ(run("ls -A '" + dir + "'").out, "run.svg\nt.txt\n");
+  EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
+struct Measured {
+  int status;
+  long peakKiB;  // the most memory the report held at once
+  std::string err;
+};
+
+// Runs the report on `args` with standard output thrown away, and with at
+// most `addressSpace` bytes of memory when it is not 0.
+Measured measure(std::vector<std::string> args, rlim_t addressSpace = 0) {
+  const std::string err = scratchPath("measure.err");
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit limit{addressSpace, addressSpace};
+    if (addressSpace != 0 && setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    dup2(open("/dev/null", O_WRONLY), STDOUT_FILENO);
+    dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
+    args.insert(args.begin(), REPORT_PATH);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(REPORT_PATH, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  Measured measured{WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss, readFile(err)};
+  std::remove(err.c_str());
+  return measured;
+}
+
+// A listing of a million processes, ten times what the simulator makes: the
+// report's memory grows with the processes, by a few dozen bytes each, and
+// not with the size of what it writes.
+TEST(ReportCommand, AMillionProcessesFitInBoundedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's own memory would be measured with the report's";
+#endif
+  const std::string path = scratchPath("million.txt");
+  {
+    // Freed before the report starts: a child's peak counts what it shares
+    // with this process when it starts.
+    std::string listing = std::string(trace::kCountPrompt) + trace::kMenu + "\n" +
+                          trace::kChoicePrompt + trace::kListingHeader;
+    constexpr int kProcesses = 1000000;
+    for (int id = 1; id <= kProcesses; ++id) {
+      listing += "\n0 " + std::to_string(1 + id % 10) + " " + std::to_string(id) + "\n";
+    }
+    writeFile(path, listing + "\n\n");
+  }
+
+  constexpr long kBoundKiB = 256L * 1024;
+  for (const char* format : {"text", "csv", "json"}) {
+    const Measured m = measure({"--format", format, path});
+    EXPECT_EQ(m.status, 0) << format << "\n" << m.err;
+    EXPECT_LT(m.peakKiB, kBoundKiB) << format;
+  }
+  // Too little memory for the run: one line, status 1.
+  const Measured starved = measure({path}, rlim_t{16} << 20);
+  EXPECT_EQ(starved.status, 1);
+  EXPECT_EQ(starved.err, "scheduler-report: " + path + ": out of memory\n");
+  std::remove(path.c_str());
 }
 
 TEST(ReportCommand, ATraceCutShortIsReportedWithAWarning) {

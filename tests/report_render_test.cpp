@@ -48,7 +48,7 @@ Rendered renderAll(const std::string& trace, int width = 80, bool timeline = tru
   report::renderText(text, run, figures, {width, timeline});
   out.text = text.text();
   report::Output csv;
-  report::renderCsv(csv, figures);
+  report::renderCsv(csv, run);
   out.csv = csv.text();
   report::Output json;
   report::renderJson(json, run, figures);
@@ -116,6 +116,43 @@ TEST(ReportFormats, ARunOfNoProcessesIsAnEmptyReport) {
   EXPECT_NE(out.text.find("(no ticks)"), std::string::npos);
 }
 
+// "1 tick", "1 process": the singular wherever the report counts one.
+TEST(ReportFormats, OneIsCountedInTheSingular) {
+  const std::string whole = traceOf({{0, 1, 1}}, false);
+  const std::string listed = whole.substr(0, whole.find(trace::kRunning));
+  const std::string cutInListing = listed.substr(0, listed.rfind("\n\n"));
+  struct Case {
+    std::string trace;
+    std::vector<std::string> inText;
+    std::string inPicture;
+    std::string warning;
+  };
+  const std::vector<Case> cases = {
+      {whole,
+       {": 1 process, 1 tick\n", "Averages over the 1 finished process\n"},
+       ": 1 process, 1 tick<",
+       ""},
+      {listed,
+       {"0 of 1 tick (the trace stops early)", "The trace stops early: 0 of 1 tick seen."},
+       "0 of 1 tick (the trace stops early)<",
+       "the trace stops early: 0 of 1 tick seen"},
+      {cutInListing,
+       {},
+       "",
+       "the trace stops inside the listing, after 1 process: no tick was seen"},
+  };
+  for (const Case& c : cases) {
+    report::TraceReader reader;
+    reader.feed(c.trace);
+    const report::RunSummary run = reader.finish();
+    const Rendered out = renderAll(c.trace);
+    for (const std::string& part : c.inText)
+      EXPECT_NE(out.text.find(part), std::string::npos) << out.text;
+    EXPECT_NE(out.svg.find(c.inPicture), std::string::npos) << c.inPicture;
+    EXPECT_EQ(report::stopsEarlyWarning(run), c.warning);
+  }
+}
+
 // Every line of the text report fits the width, however long the run.
 TEST(ReportFormats, GanttChartAndTimelineFoldToTheWidth) {
   std::vector<Values> records;
@@ -155,3 +192,126 @@ TEST(ReportFormats, SvgIsWellFormedWithABarPerSegment) {
 }
 
 }  // namespace
+
+// What the picture must show at any size, read back from the SVG text.
+namespace svg {
+
+struct Element {
+  std::map<std::string, std::string> attributes;
+  std::string text;  // up to the next tag; for a bar, the text of its <title>
+  double number(const std::string& name) const { return std::stod(attributes.at(name)); }
+};
+
+// Every element that begins with `start`, such as `<text class="tick"`.
+std::vector<Element> elements(const std::string& svg, const std::string& start) {
+  std::vector<Element> out;
+  for (std::size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
+    const std::size_t end = svg.find('>', at);
+    const std::string tag = svg.substr(at, end - at);
+    Element e;
+    for (std::size_t q = tag.find("=\""); q != std::string::npos; q = tag.find("=\"", q + 2)) {
+      const std::size_t nameStart = tag.rfind(' ', q) + 1;
+      e.attributes[tag.substr(nameStart, q - nameStart)] =
+          tag.substr(q + 2, tag.find('"', q + 2) - q - 2);
+    }
+    std::size_t textStart = end + 1;
+    if (svg.compare(textStart, 7, "<title>") == 0) textStart += 7;
+    e.text = svg.substr(textStart, svg.find('<', textStart) - textStart);
+    out.push_back(e);
+  }
+  return out;
+}
+
+// A run made directly, without a trace: `count` processes of `burst` ticks
+// each, run one after the other.
+report::RunSummary runOf(int count, int burst) {
+  report::RunSummary run;
+  for (int id = 1; id <= count; ++id) {
+    const std::int64_t start = std::int64_t{id - 1} * burst;
+    run.processes.push_back({id, id % 9, burst, 0, start, start + burst});
+    run.segments.push_back({id, start, start + burst});
+  }
+  run.ticks = std::int64_t{count} * burst;
+  run.expectedTicks = run.ticks;
+  return run;
+}
+
+std::string draw(const report::RunSummary& run) {
+  report::Output out;
+  report::renderSvg(out, run, report::computeFigures(run));
+  return out.text();
+}
+
+}  // namespace svg
+
+TEST(SvgPicture, EveryRowLabelledEveryBarWithItsTicksAndTheLastTickNumbered) {
+  std::vector<std::pair<std::string, report::RunSummary>> runs;
+  for (const Known& known : knownRuns()) {
+    report::TraceReader reader;
+    reader.feed(traceOf(known.records, known.srtf));
+    runs.emplace_back(known.name, reader.finish());
+  }
+  for (const auto& [count, burst] : {std::pair{1, 1}, {1, 2}, {50, 6}, {51, 2}, {300, 7}}) {
+    runs.emplace_back(std::to_string(count) + " x " + std::to_string(burst),
+                      svg::runOf(count, burst));
+  }
+  for (const auto& [name, run] : runs) {
+    SCOPED_TRACE(name);
+    const std::string picture = svg::draw(run);
+
+    // A label a row, in id order, the rows at least a line of 12 px text apart.
+    const auto labels = svg::elements(picture, "<text class=\"label\"");
+    ASSERT_EQ(labels.size(), run.processes.size());
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      EXPECT_EQ(labels[i].text, "P" + std::to_string(i + 1));
+      if (i > 0) {
+        EXPECT_GE(labels[i].number("y") - labels[i - 1].number("y"), 14.0);
+      }
+    }
+
+    const auto bars = svg::elements(picture, "<rect class=\"run\"");
+    ASSERT_EQ(bars.size(), run.segments.size());
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+      const report::Segment& s = run.segments[i];
+      EXPECT_EQ(bars[i].text, fmt::format("P{} runs from tick {} to {}", s.id, s.start, s.end));
+    }
+
+    // The numbers under the axis: 0 first, the last tick last, none touching.
+    std::vector<svg::Element> ticks;
+    double axisY = 0;
+    for (const auto& e : svg::elements(picture, "<text class=\"tick\"")) {
+      if (e.text == "tick") continue;  // the axis's name
+      if (e.number("y") > axisY) ticks.clear();
+      axisY = std::max(axisY, e.number("y"));
+      if (e.number("y") == axisY) ticks.push_back(e);
+    }
+    ASSERT_FALSE(ticks.empty());
+    EXPECT_EQ(ticks.front().text, "0");
+    EXPECT_EQ(ticks.back().text, std::to_string(run.ticks));
+    for (std::size_t i = 1; i < ticks.size(); ++i) {
+      EXPECT_GE(ticks[i].number("x") - ticks[i - 1].number("x"), 40.0) << ticks[i].text;
+    }
+
+    // The figures stand beside the rows of a small run only.
+    const bool table = picture.find("<text class=\"head\"") != std::string::npos;
+    EXPECT_EQ(table, !run.processes.empty() && run.processes.size() <= 50);
+  }
+}
+
+TEST(SvgPicture, NeighboursHaveClearlyDifferentColours) {
+  const std::string picture = svg::draw(svg::runOf(300, 1));
+  const auto bars = svg::elements(picture, "<rect class=\"run\"");
+  ASSERT_EQ(bars.size(), 300u);
+  const auto rgb = [](const std::string& hex) {
+    return std::array<int, 3>{std::stoi(hex.substr(1, 2), nullptr, 16),
+                              std::stoi(hex.substr(3, 2), nullptr, 16),
+                              std::stoi(hex.substr(5, 2), nullptr, 16)};
+  };
+  for (std::size_t i = 1; i < bars.size(); ++i) {
+    const auto a = rgb(bars[i - 1].attributes.at("fill"));
+    const auto b = rgb(bars[i].attributes.at("fill"));
+    double distance = 0;
+    for (std::size_t k = 0; k < 3; ++k) distance += std::pow(a[k] - b[k], 2);
+    EXPECT_GE(std::sqrt(distance), 100.0) << "P" << i << " and P" << i + 1;
+  }
+}

@@ -9,29 +9,39 @@ std::optional<double> Average::value() const {
   return static_cast<double>(sum) / static_cast<double>(count);
 }
 
+ProcessFigures figuresOf(const ProcessRun& process) {
+  ProcessFigures f;
+  f.id = process.id;
+  f.arrival = process.arrival;
+  f.burst = process.burst;
+  if (process.firstRun >= 0) {
+    f.firstRun = process.firstRun;
+    f.response = process.firstRun - process.arrival;
+    f.ranBeforeArrival = process.firstRun < process.arrival;
+  }
+  if (process.completion >= 0) {
+    f.completion = process.completion;
+    f.turnaround = process.completion - process.arrival;
+    f.waiting = *f.turnaround - process.burst;
+  }
+  return f;
+}
+
+std::array<std::optional<std::int64_t>, kFigureCount> figureRow(const ProcessFigures& f) {
+  return {f.arrival, f.burst, f.firstRun, f.completion, f.turnaround, f.waiting, f.response};
+}
+
 Figures computeFigures(const RunSummary& run) {
   Figures figures;
   for (const ProcessRun& p : run.processes) {
-    ProcessFigures f;
-    f.id = p.id;
-    f.arrival = p.arrival;
-    f.burst = p.burst;
-    if (p.firstRun >= 0) {
-      f.firstRun = p.firstRun;
-      f.response = p.firstRun - p.arrival;
-      f.ranBeforeArrival = p.firstRun < p.arrival;
-    }
-    if (p.completion >= 0) {
-      f.completion = p.completion;
-      f.turnaround = p.completion - p.arrival;
-      f.waiting = *f.turnaround - p.burst;
+    const ProcessFigures f = figuresOf(p);
+    if (f.completion) {
       ++figures.finished;
       figures.turnaround.sum += *f.turnaround;
       figures.waiting.sum += *f.waiting;
       figures.response.sum += *f.response;
     }
     if (f.ranBeforeArrival) figures.ranBeforeArrival.push_back(p.id);
-    figures.processes.push_back(f);
   }
   figures.turnaround.count = figures.waiting.count = figures.response.count = figures.finished;
 
@@ -57,13 +67,19 @@ std::string policyName(Policy policy) {
   return "unknown";
 }
 
+std::string counted(std::int64_t count, std::string_view one, std::string_view many) {
+  return fmt::format("{} {}", count, count == 1 ? one : many);
+}
+
 std::string stopsEarlyWarning(const RunSummary& run) {
   if (!run.listingComplete) {
-    return fmt::format("the trace stops inside the listing, after {} processes: no tick was seen",
-                       run.processes.size());
+    return fmt::format(
+        "the trace stops inside the listing, after {}: no tick was seen",
+        counted(static_cast<std::int64_t>(run.processes.size()), "process", "processes"));
   }
   if (run.ticks < run.expectedTicks) {
-    return fmt::format("the trace stops early: {} of {} ticks seen", run.ticks, run.expectedTicks);
+    return fmt::format("the trace stops early: {} of {} seen", run.ticks,
+                       counted(run.expectedTicks, "tick", "ticks"));
   }
   return {};
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run_summary.h"
@@ -23,6 +25,18 @@ struct ProcessFigures {
   bool ranBeforeArrival = false;           // then waiting and response may be negative
 };
 
+// The figures of a process in the order tables list them, under these
+// headings; those from kFromArrival on are measured from its arrival.
+inline constexpr std::size_t kFigureCount = 7;
+inline constexpr std::size_t kFromArrival = 4;
+inline constexpr std::array<const char*, kFigureCount> kFigureNames = {
+    "arrival", "burst", "first run", "completion", "turnaround", "waiting", "response"};
+std::array<std::optional<std::int64_t>, kFigureCount> figureRow(const ProcessFigures& f);
+
+// What the trace tells of one process, worked out when asked rather than kept
+// for every process: a report of a million processes stays small.
+ProcessFigures figuresOf(const ProcessRun& process);
+
 // A sum over the finished processes and how many there are.
 struct Average {
   std::int64_t sum = 0;
@@ -30,8 +44,8 @@ struct Average {
   std::optional<double> value() const;
 };
 
+// The figures of the whole run; those of each process come from figuresOf.
 struct Figures {
-  std::vector<ProcessFigures> processes;  // in id order
   Average turnaround;
   Average waiting;
   Average response;
@@ -44,6 +58,9 @@ struct Figures {
 Figures computeFigures(const RunSummary& run);
 
 std::string policyName(Policy policy);  // "SJF", "SRTF" or "unknown"
+
+// A count and its noun: "1 tick", "2 ticks", "1 process", "0 processes".
+std::string counted(std::int64_t count, std::string_view one, std::string_view many);
 
 // What to tell a reader about a trace that stops early; empty when it is whole.
 std::string stopsEarlyWarning(const RunSummary& run);

@@ -17,11 +17,14 @@ void renderText(Output& out, const RunSummary& run, const Figures& figures,
 
 // One row per process in id order under a fixed header; integers only, an
 // empty field where a figure is unknown.
-void renderCsv(Output& out, const Figures& figures);
+void renderCsv(Output& out, const RunSummary& run);
 
+// The run, its figures and its segments as one JSON object, written as it is
+// made: memory does not grow with the size of the document.
 void renderJson(Output& out, const RunSummary& run, const Figures& figures);
 
-// The Gantt chart as a picture: a row per process, a bar per run segment.
+// The Gantt chart as a picture: a labelled row per process, a bar per run
+// segment, and the figures beside the rows when there are few enough.
 void renderSvg(Output& out, const RunSummary& run, const Figures& figures);
 
 }  // namespace report

@@ -4,17 +4,28 @@ namespace report {
 
 namespace {
 
-std::string field(const std::optional<std::int64_t>& value) {
-  return value ? fmt::format("{}", *value) : std::string();
+// A figure and the comma after it; only the comma when it is unknown.
+void addField(std::string& line, const std::optional<std::int64_t>& value) {
+  if (value) line += fmt::format_int(*value).c_str();
+  line += ',';
 }
 
 }  // namespace
 
-void renderCsv(Output& out, const Figures& figures) {
+void renderCsv(Output& out, const RunSummary& run) {
   out.write("id,arrival,burst,first_run,completion,turnaround,waiting,response\n");
-  for (const ProcessFigures& f : figures.processes) {
-    out.print("{},{},{},{},{},{},{},{}\n", f.id, f.arrival, f.burst, field(f.firstRun),
-              field(f.completion), field(f.turnaround), field(f.waiting), field(f.response));
+  std::string line;
+  for (const ProcessRun& p : run.processes) {
+    const ProcessFigures f = figuresOf(p);
+    line.clear();
+    for (const auto& value :
+         {std::optional<std::int64_t>(f.id), std::optional<std::int64_t>(f.arrival),
+          std::optional<std::int64_t>(f.burst), f.firstRun, f.completion, f.turnaround, f.waiting,
+          f.response}) {
+      addField(line, value);
+    }
+    line.back() = '\n';
+    out.write(line);
   }
 }
 

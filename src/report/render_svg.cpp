@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -9,20 +10,26 @@ namespace report {
 
 namespace {
 
-// Sizes in pixels. A run of up to 50 processes and 200 ticks gets rows and
-// ticks wide enough to read; larger runs get thinner ones, down to a floor.
-constexpr double kLeft = 72;
-constexpr double kTop = 60;
-constexpr double kRight = 24;
-constexpr double kBottom = 44;
-constexpr double kPlotWidth = 1000;
-constexpr double kPlotHeight = 1200;
-constexpr double kMaxRow = 24;
-constexpr double kMinRow = 3;
+// Sizes in pixels. Rows never get thinner than their labels need, so a large
+// run makes a tall picture. Ticks get narrower as a run gets longer, down to
+// a pixel, and narrower still only past kMaxPlotWidth.
+constexpr double kFontSize = 12;
+constexpr double kCharWidth = 7.5;    // at least that of any letter or digit at kFontSize
+constexpr double kTitleScale = 1.45;  // the title's bold 16 px to kFontSize
+constexpr double kMargin = 16;
+constexpr double kTop = 84;     // title, legend, and the numbers or headings above the rows
+constexpr double kBottom = 62;  // tick numbers, the axis's name, the averages
+constexpr double kMaxRow = 28;
+constexpr double kMinRow = 18;       // a label and a little room above and below it
+constexpr double kRowsHeight = 720;  // shared by the rows until they reach kMinRow
+constexpr double kPlotWidth = 1000;  // shared by the ticks until they reach kMinTick
 constexpr double kMaxTick = 40;
 constexpr double kMinTick = 1;
-constexpr double kMinLabelGap = 44;  // between tick numbers on the axis
-constexpr double kMinLabelRow = 11;  // row height below which not every row is labelled
+constexpr double kMaxPlotWidth = 20000;
+constexpr double kMinLabelGap = 48;        // between tick numbers on the axis
+constexpr double kTallPlot = 600;          // taller plots get tick numbers above them too
+constexpr std::size_t kMaxTableRows = 50;  // the figures go beside runs of up to so many
+constexpr double kColumnGap = 14;
 
 std::string escaped(std::string_view text) {
   std::string out;
@@ -47,11 +54,13 @@ std::string escaped(std::string_view text) {
   return out;
 }
 
-// A colour of its own for each process: hues a golden angle apart.
+// A colour of its own for each process: hues a golden angle apart, so that
+// no two near ids come close, and lightness alternating from one id to the
+// next, so that neighbours differ even where hues meet again.
 std::string colour(int id) {
   const double hue = std::fmod(static_cast<double>(id) * 137.508, 360.0) / 60.0;
-  const double saturation = 0.62;
-  const double lightness = 0.52;
+  const double saturation = 0.65;
+  const double lightness = id % 2 == 0 ? 0.62 : 0.42;
   const double chroma = (1 - std::fabs(2 * lightness - 1)) * saturation;
   const double x = chroma * (1 - std::fabs(std::fmod(hue, 2.0) - 1));
   double r = 0;
@@ -91,106 +100,209 @@ std::int64_t axisStep(double pixelsPerTick) {
   }
 }
 
+double textWidth(std::size_t characters) { return static_cast<double>(characters) * kCharWidth; }
+
+// Where everything goes.
+struct Layout {
+  double left = 0;  // tick 0, right of the row labels
+  double tickWidth = 0;
+  double rowHeight = 0;
+  double plotWidth = 0;
+  double plotHeight = 0;
+  bool table = false;
+  std::array<double, kFigureCount> columnRight{};  // where each column's figures end
+  double width = 0;
+  double height = 0;
+
+  double x(std::int64_t tick) const { return left + static_cast<double>(tick) * tickWidth; }
+  double y(std::size_t row) const { return kTop + static_cast<double>(row) * rowHeight; }
+  double bottom() const { return kTop + plotHeight; }
+  // The baseline that centres a line of text on a row.
+  double rowText(std::size_t row) const { return y(row) + rowHeight / 2 + kFontSize * 0.35; }
+};
+
+// `headingsWidth` is what the title and the legend need.
+Layout layOut(const RunSummary& run, bool anyMarked, double headingsWidth) {
+  Layout l;
+  const std::size_t rows = std::max<std::size_t>(run.processes.size(), 1);
+  const auto ticks = static_cast<double>(std::max<std::int64_t>(run.ticks, 1));
+  int widestId = 0;
+  for (const ProcessRun& p : run.processes) widestId = std::max(widestId, p.id);
+  l.left = kMargin + textWidth(fmt::formatted_size("P{}", widestId)) + 8;
+  l.tickWidth = std::clamp(kPlotWidth / ticks, kMinTick, kMaxTick);
+  l.tickWidth = std::min(l.tickWidth, kMaxPlotWidth / ticks);
+  l.rowHeight = std::clamp(kRowsHeight / static_cast<double>(rows), kMinRow, kMaxRow);
+  l.plotWidth = ticks * l.tickWidth;
+  l.plotHeight = static_cast<double>(rows) * l.rowHeight;
+  // The last tick's number may stand out past the plot.
+  double right = l.left + l.plotWidth + textWidth(fmt::formatted_size("{}", run.ticks)) / 2;
+  l.table = !run.processes.empty() && run.processes.size() <= kMaxTableRows;
+  if (l.table) {
+    std::array<std::size_t, kFigureCount> characters{};
+    for (std::size_t c = 0; c < kFigureCount; ++c) {
+      characters[c] = std::string_view(kFigureNames[c]).size();
+    }
+    for (const ProcessRun& p : run.processes) {
+      const auto figures = figureRow(figuresOf(p));
+      for (std::size_t c = 0; c < kFigureCount; ++c) {
+        const std::size_t size = figures[c] ? fmt::formatted_size("{}", *figures[c]) : 1;
+        characters[c] = std::max(characters[c], size + (anyMarked ? 1 : 0));
+      }
+    }
+    right += kColumnGap;
+    for (std::size_t c = 0; c < kFigureCount; ++c) {
+      right += kColumnGap + textWidth(characters[c]);
+      l.columnRight[c] = right;
+    }
+  }
+  l.width = std::ceil(std::max(right, headingsWidth) + kMargin);
+  l.height = std::ceil(kTop + l.plotHeight + kBottom);
+  return l;
+}
+
+void rect(Output& out, std::string_view cls, double x, double y, double width, double height) {
+  out.print(R"(<rect class="{}" x="{:.2f}" y="{:.2f}" width="{:.2f}" height="{:.2f}"/>)"
+            "\n",
+            cls, x, y, width, height);
+}
+
+void text(Output& out, std::string_view cls, double x, double y, std::string_view content) {
+  out.print(R"(<text class="{}" x="{:.2f}" y="{:.2f}">{}</text>)"
+            "\n",
+            cls, x, y, content);
+}
+
+// Tick numbers along the plot at `y`: every step from 0, and the last tick,
+// for which the number before it makes way when the two would touch.
+void tickNumbers(Output& out, const Layout& l, std::int64_t ticks, double y) {
+  const std::int64_t step = axisStep(l.tickWidth);
+  for (std::int64_t t = 0; t < ticks; t += step) {
+    if (t > 0 && l.x(ticks) - l.x(t) < kMinLabelGap) break;
+    text(out, "tick", l.x(t), y, fmt::format_int(t).c_str());
+  }
+  text(out, "tick", l.x(ticks), y, fmt::format_int(ticks).c_str());
+}
+
+void axis(Output& out, const Layout& l, std::int64_t ticks) {
+  const std::int64_t step = axisStep(l.tickWidth);
+  for (std::int64_t t = step; t < ticks; t += step) {
+    out.print(R"(<line class="grid" x1="{0:.2f}" y1="{1:.2f}" x2="{0:.2f}" y2="{2:.2f}"/>)"
+              "\n",
+              l.x(t), kTop, l.bottom());
+  }
+  out.print(R"(<line class="axis" x1="{0:.2f}" y1="{1:.2f}" x2="{2:.2f}" y2="{1:.2f}"/>)"
+            "\n",
+            l.left, l.bottom(), l.x(ticks));
+  tickNumbers(out, l, ticks, l.bottom() + 18);
+  if (l.plotHeight > kTallPlot) tickNumbers(out, l, ticks, kTop - 8);
+  text(out, "tick", l.left + l.plotWidth / 2, l.bottom() + 36, "tick");
+}
+
+// The figures beside the rows, their headings above and the averages below.
+void table(Output& out, const Layout& l, const RunSummary& run, const Figures& figures) {
+  const bool anyMarked = !figures.ranBeforeArrival.empty();
+  for (std::size_t c = 0; c < kFigureCount; ++c) {
+    text(out, "head", l.columnRight[c], kTop - 8, kFigureNames[c]);
+  }
+  for (std::size_t i = 0; i < run.processes.size(); ++i) {
+    const ProcessFigures f = figuresOf(run.processes[i]);
+    const auto values = figureRow(f);
+    for (std::size_t c = 0; c < kFigureCount; ++c) {
+      std::string cell = values[c] ? fmt::format_int(*values[c]).str() : "-";
+      if (anyMarked) cell += f.ranBeforeArrival && values[c] && c >= kFromArrival ? '*' : ' ';
+      text(out, "figure", l.columnRight[c], l.rowText(i), cell);
+    }
+  }
+  const std::array<const Average*, kFigureCount - kFromArrival> averages = {
+      &figures.turnaround, &figures.waiting, &figures.response};
+  const double below = l.bottom() + 18;
+  const double tableLeft = l.columnRight[0] - textWidth(std::string_view(kFigureNames[0]).size());
+  text(out, "note", tableLeft, below, "average");
+  for (std::size_t k = 0; k < averages.size(); ++k) {
+    const std::optional<double> value = averages[k]->value();
+    text(out, "figure", l.columnRight[kFromArrival + k], below,
+         value ? fmt::format("{:.2f}{}", *value, anyMarked ? " " : "") : "-");
+  }
+  if (anyMarked) {
+    text(out, "note", tableLeft, below + 18,
+         "* ran before arriving: negative figures, as they are");
+  }
+}
+
 }  // namespace
 
 void renderSvg(Output& out, const RunSummary& run, const Figures& figures) {
-  const auto processes = static_cast<double>(run.processes.size());
-  const auto ticks = static_cast<double>(std::max<std::int64_t>(run.ticks, 1));
-  const double tickWidth = std::clamp(kPlotWidth / ticks, kMinTick, kMaxTick);
-  const double rowHeight =
-      processes > 0 ? std::clamp(kPlotHeight / processes, kMinRow, kMaxRow) : kMaxRow;
-  const double plotWidth = ticks * tickWidth;
-  const double plotHeight = std::max(processes, 1.0) * rowHeight;
-  const double width = kLeft + plotWidth + kRight;
-  const double height = kTop + plotHeight + kBottom;
-  const auto x = [tickWidth](std::int64_t tick) {
-    return kLeft + static_cast<double>(tick) * tickWidth;
-  };
-  const auto y = [rowHeight](std::size_t row) {
-    return kTop + static_cast<double>(row) * rowHeight;
-  };
-
+  std::string title = fmt::format(
+      "{}: {}, ", run.policy == Policy::kUnknown ? "Policy unknown" : policyName(run.policy),
+      counted(static_cast<std::int64_t>(run.processes.size()), "process", "processes"));
+  title += run.complete() ? counted(run.ticks, "tick", "ticks")
+                          : fmt::format("{} of {} (the trace stops early)", run.ticks,
+                                        counted(run.expectedTicks, "tick", "ticks"));
+  const std::string legend =
+      fmt::format("has arrived and waits.   Context switches: {}, preemptions: {}.",
+                  figures.contextSwitches, figures.preemptions);
+  // The key's marks take the first kKeyWidth pixels of the legend's line.
+  constexpr double kKeyWidth = 98;
+  const double headingsWidth = kMargin + std::max(textWidth(title.size()) * kTitleScale,
+                                                  kKeyWidth + textWidth(legend.size()));
+  const Layout l = layOut(run, !figures.ranBeforeArrival.empty(), headingsWidth);
   out.print(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0:.0f}\" height=\"{1:.0f}\" "
       "viewBox=\"0 0 {0:.0f} {1:.0f}\">\n",
-      std::ceil(width), std::ceil(height));
+      l.width, l.height);
   out.write(
       "<style>\n"
       "  text { font-family: sans-serif; font-size: 12px; fill: #222; }\n"
       "  .title { font-size: 16px; font-weight: bold; }\n"
-      "  .legend { fill: #555; }\n"
-      "  .label { text-anchor: end; dominant-baseline: middle; }\n"
+      "  .legend, .note { fill: #555; }\n"
+      "  .label, .figure, .head { text-anchor: end; }\n"
+      "  .head { font-weight: bold; }\n"
       "  .tick { text-anchor: middle; }\n"
-      "  .stripe { fill: #f4f4f4; }\n"
-      "  .wait { fill: #dde3ea; }\n"
-      "  .grid { stroke: #ccc; stroke-width: 1; }\n"
+      "  .stripe { fill: #eef1f4; }\n"
+      "  .wait { fill: #8e99a6; }\n"
+      "  .grid { stroke: #d5d9de; stroke-width: 1; }\n"
       "  .axis { stroke: #333; stroke-width: 1; }\n"
       "</style>\n"
       "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n");
+  text(out, "title", kMargin, 26, escaped(title));
+  // The key: a bar as the runs are drawn, a line as the waits are.
+  out.print(R"(<rect x="{:.2f}" y="38" width="22" height="12" fill="{}"/>)"
+            "\n",
+            kMargin, colour(1));
+  text(out, "legend", kMargin + 28, 48, "runs");
+  rect(out, "wait", kMargin + 70, 42, 22, 4);
+  text(out, "legend", kMargin + kKeyWidth, 48, legend);
 
-  std::string title =
-      fmt::format("{}: {} process{}, ",
-                  run.policy == Policy::kUnknown ? "Policy unknown" : policyName(run.policy),
-                  run.processes.size(), run.processes.size() == 1 ? "" : "es");
-  title += run.complete() ? fmt::format("{} ticks", run.ticks)
-                          : fmt::format("{} of {} ticks (the trace stops early)", run.ticks,
-                                        run.expectedTicks);
-  out.print("<text class=\"title\" x=\"{:.0f}\" y=\"24\">{}</text>\n", kLeft, escaped(title));
-  out.print(
-      "<text class=\"legend\" x=\"{:.0f}\" y=\"44\">A bar for each run of a process; "
-      "pale: arrived and waiting. Context switches: {}, preemptions: {}.</text>\n",
-      kLeft, figures.contextSwitches, figures.preemptions);
-
-  // Rows: a stripe on every other one, then the time each process waited.
+  // Rows: a stripe on every other one, across the figures too; then the
+  // time each process waited, between its arrival and its completion.
+  const double rowsRight = l.table ? l.columnRight.back() + 4 : l.left + l.plotWidth;
+  for (std::size_t i = 1; i < run.processes.size(); i += 2) {
+    rect(out, "stripe", l.left, l.y(i), rowsRight - l.left, l.rowHeight);
+  }
+  const double waitHeight = std::max(3.0, l.rowHeight * 0.22);
   for (std::size_t i = 0; i < run.processes.size(); ++i) {
-    // Stripes help to follow a row across; thin rows are clearer without them.
-    if (i % 2 == 1 && rowHeight >= kMinLabelRow) {
-      out.print(
-          "<rect class=\"stripe\" x=\"{:.2f}\" y=\"{:.2f}\" width=\"{:.2f}\" "
-          "height=\"{:.2f}\"/>\n",
-          kLeft, y(i), plotWidth, rowHeight);
-    }
     const ProcessRun& p = run.processes[i];
     const std::int64_t from = std::min<std::int64_t>(p.arrival, run.ticks);
     const std::int64_t to = p.completion >= 0 ? p.completion : run.ticks;
     if (to > from) {
-      out.print(
-          "<rect class=\"wait\" x=\"{:.2f}\" y=\"{:.2f}\" width=\"{:.2f}\" "
-          "height=\"{:.2f}\"/>\n",
-          x(from), y(i) + rowHeight * 0.25, x(to) - x(from), rowHeight * 0.5);
+      rect(out, "wait", l.x(from), l.y(i) + (l.rowHeight - waitHeight) / 2, l.x(to) - l.x(from),
+           waitHeight);
     }
   }
-
-  // The tick axis, with a grid line at each numbered tick.
-  const std::int64_t step = axisStep(tickWidth);
-  const double bottom = kTop + plotHeight;
-  for (std::int64_t t = 0; t <= run.ticks; t += step) {
-    out.print(
-        "<line class=\"grid\" x1=\"{0:.2f}\" y1=\"{1:.2f}\" x2=\"{0:.2f}\" y2=\"{2:.2f}\"/>\n"
-        "<text class=\"tick\" x=\"{0:.2f}\" y=\"{3:.2f}\">{4}</text>\n",
-        x(t), kTop, bottom + 4, bottom + 18, t);
+  axis(out, l, run.ticks);
+  for (std::size_t i = 0; i < run.processes.size(); ++i) {
+    text(out, "label", l.left - 8, l.rowText(i), fmt::format("P{}", run.processes[i].id));
   }
-  out.print("<line class=\"axis\" x1=\"{0:.2f}\" y1=\"{1:.2f}\" x2=\"{2:.2f}\" y2=\"{1:.2f}\"/>\n",
-            kLeft, bottom, kLeft + plotWidth);
-  out.print("<text class=\"tick\" x=\"{:.2f}\" y=\"{:.2f}\">tick</text>\n", kLeft + plotWidth / 2,
-            bottom + 36);
+  if (l.table) table(out, l, run, figures);
 
-  // Row labels: all of them while rows are tall enough, else every few.
-  const auto every = static_cast<std::size_t>(std::ceil(kMinLabelRow / rowHeight));
-  for (std::size_t i = 0; i < run.processes.size(); i += every) {
-    out.print("<text class=\"label\" x=\"{:.2f}\" y=\"{:.2f}\">P{}</text>\n", kLeft - 8,
-              y(i) + rowHeight / 2, run.processes[i].id);
-  }
-
-  const double gap = rowHeight >= 8 ? 3 : 0;
+  const double gap = std::round(l.rowHeight * 0.12);
   for (const Segment& s : run.segments) {
     const auto row = static_cast<std::size_t>(s.id - 1);
-    out.print(
-        "<rect x=\"{:.2f}\" y=\"{:.2f}\" width=\"{:.2f}\" height=\"{:.2f}\" fill=\"{}\">"
-        "<title>P{} runs from tick {} to {}</title></rect>\n",
-        x(s.start), y(row) + gap, x(s.end) - x(s.start), rowHeight - 2 * gap, colour(s.id), s.id,
-        s.start, s.end);
+    out.print(R"(<rect class="run" x="{:.2f}" y="{:.2f}" width="{:.2f}" height="{:.2f}" fill="{}">)"
+              "<title>P{} runs from tick {} to {}</title></rect>\n",
+              l.x(s.start), l.y(row) + gap, l.x(s.end) - l.x(s.start), l.rowHeight - 2 * gap,
+              colour(s.id), s.id, s.start, s.end);
   }
   out.write("</svg>\n");
 }

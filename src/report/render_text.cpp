@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -40,13 +41,15 @@ void heading(Output& out, const RunSummary& run) {
       out.write("Policy unknown (the trace starts at the listing)");
       break;
   }
-  out.print(": {} process{}, ", run.processes.size(), run.processes.size() == 1 ? "" : "es");
+  out.print(": {}, ",
+            counted(static_cast<std::int64_t>(run.processes.size()), "process", "processes"));
   if (run.complete()) {
-    out.print("{} ticks\n", run.ticks);
+    out.print("{}\n", counted(run.ticks, "tick", "ticks"));
   } else if (!run.listingComplete) {
     out.write("the trace stops inside the listing\n");
   } else {
-    out.print("{} of {} ticks (the trace stops early)\n", run.ticks, run.expectedTicks);
+    out.print("{} of {} (the trace stops early)\n", run.ticks,
+              counted(run.expectedTicks, "tick", "ticks"));
   }
 }
 
@@ -148,42 +151,87 @@ void timeline(Output& out, const RunSummary& run, std::size_t width) {
 // A figure as the table shows it: "-" when unknown, "*" after a figure that
 // is measured from an arrival the process ran before.
 std::string cell(const std::optional<std::int64_t>& value, bool marked, bool anyMarked) {
-  std::string text = value ? fmt::format("{}", *value) : "-";
+  std::string text = value ? fmt::format_int(*value).str() : "-";
   if (anyMarked) text += marked && value ? '*' : ' ';
   return text;
 }
 
-void table(Output& out, const Figures& figures) {
-  constexpr std::size_t kColumns = 8;
-  const bool anyMarked = !figures.ranBeforeArrival.empty();
-  std::array<std::string, kColumns> names = {"id",         "arrival",    "burst",   "first run",
-                                             "completion", "turnaround", "waiting", "response"};
-  // Headings line up with the figures, which leave a column for the mark.
-  if (anyMarked) {
-    for (std::size_t c = 1; c < kColumns; ++c) names[c] += ' ';
+constexpr std::size_t kColumns = kFigureCount + 1;  // the id, then the figures
+using Row = std::array<std::string, kColumns>;
+
+// The width of a column of figures: that of its least or greatest value, or
+// of the "-" of an unknown one. Found without writing a figure (only for
+// speed: the table of a million processes is measured before it is written).
+class ColumnWidth {
+ public:
+  void add(const std::optional<std::int64_t>& value) {
+    if (!value) {
+      unknown_ = true;
+      return;
+    }
+    least_ = std::min(least_, *value);
+    most_ = std::max(most_, *value);
   }
-  std::vector<std::array<std::string, kColumns>> rows;
-  for (const ProcessFigures& f : figures.processes) {
-    const bool m = f.ranBeforeArrival;
-    rows.push_back({label(f.id), cell(f.arrival, false, anyMarked), cell(f.burst, false, anyMarked),
-                    cell(f.firstRun, false, anyMarked), cell(f.completion, false, anyMarked),
-                    cell(f.turnaround, m, anyMarked), cell(f.waiting, m, anyMarked),
-                    cell(f.response, m, anyMarked)});
+  std::size_t width() const {
+    const std::size_t known = least_ <= most_ ? std::max(digits(least_), digits(most_)) : 0;
+    return std::max<std::size_t>(known, unknown_ ? 1 : 0);
+  }
+
+ private:
+  std::int64_t least_ = std::numeric_limits<std::int64_t>::max();
+  std::int64_t most_ = std::numeric_limits<std::int64_t>::min();
+  bool unknown_ = false;
+};
+
+// Written row by row as it is made: one pass measures the columns, a second
+// writes the rows, so that no row is kept.
+void table(Output& out, const RunSummary& run, const Figures& figures) {
+  const bool anyMarked = !figures.ranBeforeArrival.empty();
+  const std::size_t mark = anyMarked ? 1 : 0;
+  Row names;
+  names[0] = "id";
+  for (std::size_t c = 1; c < kColumns; ++c) {
+    names[c] = kFigureNames[c - 1];
+    // Headings line up with the figures, which leave a column for the mark.
+    if (anyMarked) names[c] += ' ';
+  }
+  std::array<ColumnWidth, kFigureCount> columns;
+  int widestId = 0;
+  for (const ProcessRun& p : run.processes) {
+    widestId = std::max(widestId, p.id);
+    const auto values = figureRow(figuresOf(p));
+    for (std::size_t c = 0; c < values.size(); ++c) columns[c].add(values[c]);
   }
   std::array<std::size_t, kColumns> widths{};
-  for (std::size_t c = 0; c < kColumns; ++c) {
-    widths[c] = names[c].size();
-    for (const auto& row : rows) widths[c] = std::max(widths[c], row[c].size());
+  widths[0] = std::max(names[0].size(), label(widestId).size());
+  for (std::size_t c = 1; c < kColumns; ++c) {
+    widths[c] = std::max(names[c].size(), columns[c - 1].width() + mark);
   }
-  const auto printRow = [&](const std::array<std::string, kColumns>& row) {
-    std::string line = fmt::format("{:<{}}", row[0], widths[0]);
-    for (std::size_t c = 1; c < kColumns; ++c) line += fmt::format("  {:>{}}", row[c], widths[c]);
+
+  std::string line;
+  const auto printRow = [&](const Row& row) {
+    line.assign(row[0]);
+    line.append(widths[0] - row[0].size(), ' ');
+    for (std::size_t c = 1; c < kColumns; ++c) {
+      line.append(2 + widths[c] - row[c].size(), ' ');
+      line += row[c];
+    }
     while (line.back() == ' ') line.pop_back();
-    out.print("{}\n", line);
+    line += '\n';
+    out.write(line);
   };
   out.write("\nProcesses\n\n");
   printRow(names);
-  for (const auto& row : rows) printRow(row);
+  Row row;
+  for (const ProcessRun& p : run.processes) {
+    const ProcessFigures f = figuresOf(p);
+    const auto values = figureRow(f);
+    row[0] = label(f.id);
+    for (std::size_t c = 0; c < values.size(); ++c) {
+      row[c + 1] = cell(values[c], f.ranBeforeArrival && c >= kFromArrival, anyMarked);
+    }
+    printRow(row);
+  }
 }
 
 void averages(Output& out, const Figures& figures) {
@@ -191,8 +239,8 @@ void averages(Output& out, const Figures& figures) {
     out.write("\nAverages: no process finished\n");
     return;
   }
-  out.print("\nAverages over the {} finished process{}\n\n", figures.finished,
-            figures.finished == 1 ? "" : "es");
+  out.print("\nAverages over the {} finished {}\n\n", figures.finished,
+            figures.finished == 1 ? "process" : "processes");
   const std::array<std::pair<const char*, const Average*>, 3> lines = {
       {{"turnaround", &figures.turnaround},
        {"waiting", &figures.waiting},
@@ -220,8 +268,8 @@ void notes(Output& out, const RunSummary& run, const Figures& figures) {
       if (p.completion < 0) unfinished.push_back(p.id);
     }
     std::string text = run.listingComplete
-                           ? fmt::format("The trace stops early: {} of {} ticks seen.", run.ticks,
-                                         run.expectedTicks)
+                           ? fmt::format("The trace stops early: {} of {} seen.", run.ticks,
+                                         counted(run.expectedTicks, "tick", "ticks"))
                            : std::string("The trace stops inside the listing of processes.");
     if (!unfinished.empty()) {
       text += fmt::format(
@@ -244,7 +292,7 @@ void renderText(Output& out, const RunSummary& run, const Figures& figures,
   heading(out, run);
   ganttChart(out, run, width);
   if (options.timeline) timeline(out, run, width);
-  table(out, figures);
+  table(out, run, figures);
   averages(out, figures);
   out.print("\nContext switches: {}   Preemptions: {}\n", figures.contextSwitches,
             figures.preemptions);

@@ -2,13 +2,17 @@
 
 #include <fmt/format.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <system_error>
 
@@ -39,29 +43,104 @@ void complain(const std::string& message) {
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
-// Draws the run into the file at `path`; says why on standard error when it
-// cannot.
-bool writeSvg(const std::string& path, const report::RunSummary& run,
-              const report::Figures& figures) {
-  File svg(std::fopen(path.c_str(), "wb"), std::fclose);
-  bool written = svg != nullptr;
-  if (written) {
-    try {
-      report::Output picture(svg.get());
-      report::renderSvg(picture, run, figures);
-      picture.flush();
-    } catch (const std::system_error&) {
-      written = false;
-    }
-    written = std::fclose(svg.release()) == 0 && written;
+// Draws the run into `file`. Returns 0, or the errno of a failed write.
+int drawInto(std::FILE* file, const report::RunSummary& run, const report::Figures& figures) {
+  try {
+    report::Output picture(file);
+    report::renderSvg(picture, run, figures);
+    picture.flush();
+  } catch (const std::system_error& e) {
+    return e.code().value();
   }
-  if (!written) complain(fmt::format("cannot write {}: {}", path, std::strerror(errno)));
-  return written;
+  return 0;
 }
 
-}  // namespace
+// Closes `file`; returns `error`, or the errno of the close when that fails
+// after a good write.
+int closeAfter(File& file, int error) {
+  const bool closed = std::fclose(file.release()) == 0;
+  return error != 0 || closed ? error : errno;
+}
 
-int runReport(int argc, char** argv) {
+// A file made beside the target and removed again unless it is renamed over
+// it: the target is replaced whole or not at all, also when an exception
+// passes.
+class TempFile {
+ public:
+  explicit TempFile(const std::string& target) : path_(target + ".XXXXXX") {
+    fd_ = mkstemp(path_.data());
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile() {
+    if (fd_ >= 0 && !kept_) std::remove(path_.c_str());
+  }
+  int fd() const { return fd_; }
+  // Returns 0, or the errno of the rename.
+  int renameTo(const std::string& target) {
+    if (std::rename(path_.c_str(), target.c_str()) != 0) return errno;
+    kept_ = true;
+    return 0;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool kept_ = false;
+};
+
+// The permissions a new file gets, or those of the file it replaces.
+mode_t modeFor(const struct stat* replaced) {
+  if (replaced != nullptr) return replaced->st_mode & 07777;
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+std::string overwriteRefusal(const std::string& path) {
+  return fmt::format("--svg {}: the picture would overwrite the trace it is drawn from", path);
+}
+
+// Writes the picture to `path`. Returns 0, or the errno of what failed.
+int writeSvgFile(const std::string& path, const report::RunSummary& run,
+                 const report::Figures& figures) {
+  struct stat target {};
+  const bool exists = ::stat(path.c_str(), &target) == 0;
+  if (exists && !S_ISREG(target.st_mode)) {
+    // A device or a pipe cannot be replaced: it is written where it is. A
+    // directory fails to open, as it should.
+    File file(std::fopen(path.c_str(), "wb"), std::fclose);
+    if (!file) return errno;
+    const int error = drawInto(file.get(), run, figures);
+    return closeAfter(file, error);
+  }
+  TempFile temp(path);
+  if (temp.fd() < 0) return errno;
+  if (fchmod(temp.fd(), modeFor(exists ? &target : nullptr)) != 0) return errno;
+  File file(fdopen(temp.fd(), "wb"), std::fclose);
+  if (!file) return errno;
+  const int error = closeAfter(file, drawInto(file.get(), run, figures));
+  return error != 0 ? error : temp.renameTo(path);
+}
+
+// Why `path` cannot take the picture, or empty when it can: checked on the
+// names, before anything is opened.
+std::string svgNameRefusal(const std::string& path, const std::string& input) {
+  if (path.empty()) return "--svg: the SVG needs a file name";
+  if (path == "-") return "--svg -: the SVG needs a file, not standard output";
+  if (path == input) return overwriteRefusal(path);
+  return {};
+}
+
+// Whether `path` is the open trace under another name (a link, ./t.txt).
+bool isOpenFile(const std::string& path, int fd) {
+  struct stat named {};
+  struct stat open {};
+  return ::stat(path.c_str(), &named) == 0 && fstat(fd, &open) == 0 &&
+         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+int reportMain(int argc, char** argv) {
   CLI::App app{
       "Reads the output of a run of the scheduler (its trace) and reports it: a Gantt\n"
       "chart and, for each process, the completion, turnaround, waiting and response\n"
@@ -81,7 +160,8 @@ int runReport(int argc, char** argv) {
                           ->check(CLI::Range(20, 100000));
   app.add_flag("--timeline", withTimeline,
                "Add a row per process and a column per tick to the text report");
-  app.add_option("--svg", svgPath, "Also draw the Gantt chart as an SVG picture in this file");
+  auto* svgOption =
+      app.add_option("--svg", svgPath, "Also draw the Gantt chart as an SVG picture in this file");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -93,6 +173,13 @@ int runReport(int argc, char** argv) {
   if (format != "text" && (withTimeline || widthOption->count() > 0)) {
     complain("--timeline and --width go with --format text");
     return kUsage;
+  }
+  if (svgOption->count() > 0) {
+    const std::string refusal = svgNameRefusal(svgPath, input);
+    if (!refusal.empty()) {
+      complain(refusal);
+      return kUsage;
+    }
   }
 
   const std::string inputName = input == "-" ? "standard input" : input;
@@ -107,11 +194,21 @@ int runReport(int argc, char** argv) {
       }
       in = file.get();
     }
+    if (svgOption->count() > 0 && isOpenFile(svgPath, fileno(in))) {
+      complain(overwriteRefusal(svgPath));
+      return kUsage;
+    }
     const report::RunSummary run = report::readTrace(in);
     const report::Figures figures = report::computeFigures(run);
 
     // The picture is written whole before anything goes to standard output.
-    if (!svgPath.empty() && !writeSvg(svgPath, run, figures)) return kReportFailed;
+    if (svgOption->count() > 0) {
+      const int error = writeSvgFile(svgPath, run, figures);
+      if (error != 0) {
+        complain(fmt::format("cannot write {}: {}", svgPath, std::strerror(error)));
+        return kReportFailed;
+      }
+    }
 
     const std::string warning = report::stopsEarlyWarning(run);
     if (!warning.empty()) complain("warning: " + warning);
@@ -119,7 +216,7 @@ int runReport(int argc, char** argv) {
     try {
       report::Output out(stdout);
       if (format == "csv") {
-        report::renderCsv(out, figures);
+        report::renderCsv(out, run);
       } else if (format == "json") {
         report::renderJson(out, run, figures);
       } else {
@@ -138,6 +235,25 @@ int runReport(int argc, char** argv) {
     // Writing has its own handlers above: this is the reading.
     complain(fmt::format("cannot read {}: {}", inputName, e.code().message()));
     return kReportFailed;
+  } catch (const std::bad_alloc&) {
+    // The run has been freed on the way here; the message needs no memory.
+    std::fflush(stdout);
+    std::fprintf(stderr, "scheduler-report: %s: out of memory\n", inputName.c_str());
+    return kReportFailed;
   }
   return 0;
+}
+
+}  // namespace
+
+int runReport(int argc, char** argv) {
+  // Past a limit on file sizes a write fails, with its message and status 1,
+  // rather than the process being killed half way through a picture.
+  std::signal(SIGXFSZ, SIG_IGN);
+  try {
+    return reportMain(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("scheduler-report: out of memory\n", stderr);
+    return kReportFailed;
+  }
 }

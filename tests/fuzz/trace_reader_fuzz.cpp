@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const report::Figures figures = report::computeFigures(run);
   report::Output out;
   report::renderText(out, run, figures, {20 + static_cast<int>(split % 100), true});
-  report::renderCsv(out, figures);
+  report::renderCsv(out, run);
   report::renderJson(out, run, figures);
   report::renderSvg(out, run, figures);
   return 0;
