@@ -11,9 +11,9 @@
 #include <limits>
 
 #include "process_queue.h"
+#include "stream_error.h"
 #include "test_support.h"
 #include "tick_loop.h"
-#include "write_error.h"
 
 namespace {
 
