@@ -13,6 +13,10 @@ struct Job {
   int burst;
 };
 
+inline bool operator==(const Job& a, const Job& b) {
+  return a.arrival == b.arrival && a.burst == b.burst;
+}
+
 using Workload = std::vector<Job>;
 
 // The random values a workload is drawn from.
