@@ -43,7 +43,7 @@ Outcome readStream(const std::string& text) {
 
 // Reads `text` both ways, which must agree, and returns what they give.
 Outcome readFile(const std::string& text) {
-  const Outcome fromText = readText(text);
+  Outcome fromText = readText(text);
   const Outcome fromStream = readStream(text);
   EXPECT_EQ(fromText.jobs, fromStream.jobs) << ::testing::PrintToString(text);
   EXPECT_EQ(fromText.error, fromStream.error) << ::testing::PrintToString(text);

@@ -195,19 +195,23 @@ void readyJFWithArrivals(int ticks) {
   for (int tick = 0; tick < ticks && unfinished > 0; ++tick) {
     // Finished records stand ahead of the others, as in `runTicks`.
     process* const first = firstUnfinished();
-    if (!keepsRunning) {
-      runningId = first->id;
+    process* running = first;
+    if (keepsRunning) {
+      // The ordering moves values between records: the id tells which one.
+      while (running->burst == 0 || running->id != runningId) {
+        running = running->next;
+      }
     }
+    runningId = running->id;
+
     char* out = putRunning(text.data(), ids, runningId);
-    process* running = nullptr;
     bool listed = false;
     for (process* p = first; p != nullptr; p = p->next) {
       if (p->burst == 0) {
         continue;
       }
       age(*p, tick);
-      if (running == nullptr && p->id == runningId) {
-        running = p;
+      if (p == running) {
         continue;
       }
       if (!listed) {
