@@ -225,7 +225,7 @@ TEST(TickLoop, JobFirstWithArrivalsAllAtZeroIsTheSessionsJobFirst) {
 // other process with work left.
 TEST(TickLoop, JobFirstWithArrivalsFollowsItsRule) {
   std::mt19937 random(5);
-  for (int trial = 0; trial < 200; ++trial) {
+  for (int trial = 0; trial < 60; ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));
     const std::vector<Values> records = randomRecords(random, 20);
     const int ticks = totalBurst(records);

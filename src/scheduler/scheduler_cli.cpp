@@ -26,9 +26,9 @@ namespace {
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
-// Options that cannot be used, or a workload that cannot be read: the message
-// says what is wrong.
-struct UsageError {
+// Options that cannot be used (status 2), or a workload file that cannot be
+// opened or read (status 1): the message says what is wrong.
+struct Refusal {
   std::string message;
   int status = kUsage;
 };
@@ -51,7 +51,7 @@ std::uint64_t wholeNumber(const std::string& option, const std::string& text, st
     value = value * 10 + digit;
   }
   if (!fits || value < low) {
-    throw UsageError{
+    throw Refusal{
         fmt::format("{} must be a whole number from {} to {}, found {}", option, low, high, text)};
   }
   return value;
@@ -72,34 +72,34 @@ struct Request {
 void check(const Request& r) {
   const bool given = r.list || r.file;
   if (r.count && given) {
-    throw UsageError{
+    throw Refusal{
         fmt::format("--count and {} cannot be used together: a workload is either "
                     "drawn or given",
                     r.list ? "--processes" : "--workload")};
   }
-  if (r.list && r.file) throw UsageError{"--processes and --workload cannot be used together"};
+  if (r.list && r.file) throw Refusal{"--processes and --workload cannot be used together"};
   if (r.seed && given) {
-    throw UsageError{
+    throw Refusal{
         fmt::format("--seed and {} cannot be used together: a given workload is not "
                     "drawn",
                     r.list ? "--processes" : "--workload")};
   }
   if (r.printWorkload) {
-    if (r.count && !r.policy) throw UsageError{"--count needs --policy, which decides the draws"};
+    if (r.count && !r.policy) throw Refusal{"--count needs --policy, which decides the draws"};
     if (!r.count && !given) {
-      throw UsageError{
+      throw Refusal{
           "--print-workload needs a workload: --count with --policy, --processes or "
           "--workload"};
     }
     return;
   }
   if (r.policy && !r.count && !given) {
-    throw UsageError{"--policy needs a workload: --count, --processes or --workload"};
+    throw Refusal{"--policy needs a workload: --count, --processes or --workload"};
   }
   if (!r.policy && (r.count || given)) {
-    throw UsageError{fmt::format("{} needs --policy", r.count  ? "--count"
-                                                      : r.list ? "--processes"
-                                                               : "--workload")};
+    throw Refusal{fmt::format("{} needs --policy", r.count  ? "--count"
+                                                   : r.list ? "--processes"
+                                                            : "--workload")};
   }
 }
 
@@ -113,12 +113,12 @@ Workload workloadOf(const Request& r) {
     const std::string name = standardInput ? "standard input" : *r.file;
     File opened(standardInput ? nullptr : std::fopen(r.file->c_str(), "rb"), std::fclose);
     if (!standardInput && !opened) {
-      throw UsageError{fmt::format("cannot open {}: {}", name, std::strerror(errno)), kFailed};
+      throw Refusal{fmt::format("cannot open {}: {}", name, std::strerror(errno)), kFailed};
     }
     try {
       return readWorkloadFile(standardInput ? stdin : opened.get(), name);
     } catch (const ReadError& e) {
-      throw UsageError{fmt::format("cannot read {}: {}", name, e.what()), kFailed};
+      throw Refusal{fmt::format("cannot read {}: {}", name, e.what()), kFailed};
     }
   }
   Draws draws = r.seed ? Draws::seeded(*r.seed) : Draws::unseeded();
@@ -186,12 +186,12 @@ int runScheduler(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
       if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
       const std::string what = e.what();
-      throw UsageError{what.substr(0, what.find('\n'))};
+      throw Refusal{what.substr(0, what.find('\n'))};
     }
     if (policyOption->count() > 0) {
       for (char& c : policy) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       if (policy != "sjf" && policy != "srtf") {
-        throw UsageError{fmt::format("--policy must be sjf or srtf, found {}", policy)};
+        throw Refusal{fmt::format("--policy must be sjf or srtf, found {}", policy)};
       }
       request.policy = policy == "sjf" ? Policy::kSjf : Policy::kSrtf;
     }
@@ -212,7 +212,7 @@ int runScheduler(int argc, char** argv) {
     }
     const Workload jobs = workloadOf(request);
     write(request, jobs);
-  } catch (const UsageError& e) {
+  } catch (const Refusal& e) {
     complain(e.message);
     return e.status;
   } catch (const WorkloadError& e) {

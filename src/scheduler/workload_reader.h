@@ -5,12 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "trace_format.h"
 #include "workload.h"
 
 // Limits on a workload given by the user. The bursts must also add up to at
 // most INT_MAX ticks, the longest run the tick loop counts.
 namespace workload_limits {
-inline constexpr int kMaxProcesses = 100000;
+// As many as the interactive session simulates.
+inline constexpr int kMaxProcesses = trace::kMaxProcesses;
 inline constexpr int kMaxArrival = 1000000;
 inline constexpr int kMaxBurst = 1000000;
 // Longest line of a workload file, so that memory stays bounded.
