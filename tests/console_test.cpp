@@ -14,6 +14,7 @@
 #include "test_support.h"
 #include "tick_loop.h"
 #include "trace_format.h"
+#include "workload.h"
 
 namespace {
 
@@ -159,25 +160,14 @@ TEST(Console, ShortestJobFirstRunsEachJobToTheEndShortestFirst) {
 // so the whole run can be rebuilt here and compared byte for byte.
 std::string rebuildRun(int count, bool srtf) {
   std::srand(1);  // the state of a generator that was never seeded
-  std::vector<Values> records;
-  int ticks = 0;
+  Workload jobs;
   for (int i = 0; i < count; ++i) {
     const int first = std::rand();
     const int second = std::rand();
-    const int arrival = srtf ? first % 9 : 0;
-    const int burst = srtf ? second % 15 + 1 : second % 10 + 1;
-    records.emplace_back(arrival, burst, i + 1);
-    ticks += burst;
+    jobs.push_back({srtf ? first % 9 : 0, srtf ? second % 15 + 1 : second % 10 + 1});
   }
-  TestList list(records);
-  return captureStdout([&] {
-    std::printf("%s%s", kMenu.c_str(), srtf ? kSrtfPrompt.c_str() : "");
-    std::printf("%s", kListingHeader.c_str());
-    display();
-    std::puts("\n");
-    sort();
-    srtf ? readyRT(ticks) : readyJF(ticks);
-  });
+  return kMenu + (srtf ? kSrtfPrompt : "") +
+         captureStdout([&] { writeRun(jobs, srtf ? readyRT : readyJF); });
 }
 
 TEST(Console, WholeRunMatchesTheDrawsOfTheGenerator) {

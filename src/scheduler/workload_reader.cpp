@@ -45,7 +45,7 @@ int wholeNumber(std::string_view field, std::string_view what, int low, int high
     if (std::isdigit(static_cast<unsigned char>(c)) == 0) {
       throw Fault{fmt::format("{} is not a whole number: {}", what, shown(field))};
     }
-    // Past any limit already: only the digits still need checking.
+    // Once past every limit the value stops growing; later digits are only checked.
     if (value <= INT_MAX) value = value * 10 + (c - '0');
   }
   if (negative) value = -value;
