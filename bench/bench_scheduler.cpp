@@ -13,50 +13,36 @@
 #include <vector>
 
 #include "exchange_sort.h"
-#include "process_queue.h"
 #include "tick_loop.h"
 #include "trace_format.h"
+#include "workload.h"
 
 namespace {
 
-// A fresh workload of `count` processes, drawn the way shortest remaining time
-// first draws them, held in `records` and linked as `queue`. Returns the ticks.
-int makeWorkload(std::vector<process>& records, int count) {
-  std::srand(1);
-  records.assign(static_cast<std::size_t>(count), process{});
-  int ticks = 0;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const int arrival = std::rand() % 9;
-    const int burst = std::rand() % 15 + 1;
-    records[i] = process{arrival, burst, static_cast<int>(i) + 1,
-                         i + 1 < records.size() ? &records[i + 1] : nullptr};
-    ticks += burst;
-  }
-  queue = records.empty() ? nullptr : records.data();
-  return ticks;
-}
+// The tick loop of shortest remaining time first, ordering the queue by the
+// pairwise exchange after every tick.
+void exchangeLoop(int ticks) { runTicks(ticks, exchangeSort); }
 
-// Runs one whole run: listing, first ordering, every tick.
-void run(int count, void (*order)(), std::vector<process>& records) {
-  const int ticks = makeWorkload(records, count);
-  display();
-  std::puts("\n");
-  order();
-  runTicks(ticks, order);
+// Runs one whole run, as the program does: the workload that the interactive
+// session draws for `count` processes, shortest remaining time first, then the
+// listing, the first ordering and every tick. The first ordering is always
+// `sort`; one exchange more or less is lost among the ticks'.
+void run(int count, void (*loop)(int)) {
+  std::srand(1);  // the state of a generator that was never seeded
+  Draws draws = Draws::unseeded();
+  writeRun(drawWorkload(Policy::kSrtf, count, draws), loop);
   std::fflush(stdout);
 }
 
 // Seconds for one whole run, the fastest of `repeats`.
-double timeRun(int count, void (*order)(), int repeats) {
-  std::vector<process> records;
+double timeRun(int count, void (*loop)(int), int repeats) {
   double best = 0;
   for (int r = 0; r < repeats; ++r) {
     const auto start = std::chrono::steady_clock::now();
-    run(count, order, records);
+    run(count, loop);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     best = r == 0 ? took.count() : std::min(best, took.count());
   }
-  queue = nullptr;
   return best;
 }
 
@@ -69,9 +55,7 @@ std::vector<char> runBytes(int count) {
     std::perror("bench_scheduler");
     std::exit(1);
   }
-  std::vector<process> records;
-  run(count, sort, records);
-  queue = nullptr;
+  run(count, readyRT);
   dup2(saved, STDOUT_FILENO);
   close(saved);
 
@@ -131,11 +115,11 @@ int main() {
   for (int count : {250, 500, 700, 1000, 2000, 4000}) {
     const std::vector<char> bytes = runBytes(count);
     const double floor = timeFloor(bytes, 10);
-    const double fast = timeRun(count, sort, 5);
+    const double fast = timeRun(count, readyRT, 5);
     std::fprintf(report, "%9d %10.2f %9.4f %10.4f %7.1fx", count, 1e-6 * double(bytes.size()),
                  floor, fast, fast / floor);
     if (count <= 1000) {
-      const double slow = timeRun(count, exchangeSort, 1);
+      const double slow = timeRun(count, exchangeLoop, 1);
       std::fprintf(report, " %11.3f %8.0fx %8.0fx\n", slow, slow / floor, slow / fast);
     } else {
       std::fprintf(report, " %11s %9s %9s\n", "-", "-", "-");

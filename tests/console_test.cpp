@@ -10,67 +10,17 @@
 
 #include "console.h"
 #include "process_queue.h"
+#include "program_support.h"
 #include "test_support.h"
 #include "tick_loop.h"
 #include "trace_format.h"
+#include "workload.h"
 
 namespace {
 
 const std::string kMenu = "Enter the no. of processes : 1.SJF\n 2.SRTF\n 3.EXIT\n\n Enter choice";
 const std::string kSrtfPrompt = "Enter the arrival time and burst time of each process ";
 const std::string kListingHeader = "\nGiven processes with their id";
-
-struct Result {
-  std::string out;
-  std::string err;
-  int status;
-};
-
-// Replaces every `{name}` in `text` with `value`.
-std::string fill(std::string text, const std::string& name, const std::string& value) {
-  const std::string key = "{" + name + "}";
-  for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at)) {
-    text.replace(at, key.size(), value);
-    at += value.size();
-  }
-  return text;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-// Runs the shell command `shell`, where {prog} is the program and {in}, {out}
-// and {err} are files: {in} holds `input`, {out} and {err} are read back. The
-// files are named after the process and the test, so that several build trees
-// can run these tests at the same time.
-Result runShell(const std::string& input, const std::string& shell) {
-  const std::string base = ::testing::TempDir() + "scheduler_" + std::to_string(getpid()) + "_" +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  const std::string in = base + ".in";
-  const std::string out = base + ".out";
-  const std::string err = base + ".err";
-  std::ofstream(in, std::ios::binary) << input;
-  std::remove(out.c_str());
-  std::remove(err.c_str());
-  std::string command = fill(shell, "prog", std::string("'") + SCHEDULER_PATH + "'");
-  command = fill(fill(fill(command, "in", "'" + in + "'"), "out", "'" + out + "'"), "err",
-                 "'" + err + "'");
-  const int raw = std::system(command.c_str());
-  Result result{readFile(out), readFile(err), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
-  std::remove(in.c_str());
-  std::remove(out.c_str());
-  std::remove(err.c_str());
-  return result;
-}
-
-// Runs the program with `input` on standard input.
-Result runProgram(const std::string& input) {
-  return runShell(input, "{prog} < {in} > {out} 2> {err}");
-}
 
 TEST(Console, MenuChoicesThatSimulateNothing) {
   const std::vector<std::pair<std::string, std::string>> cases = {
@@ -210,25 +160,14 @@ TEST(Console, ShortestJobFirstRunsEachJobToTheEndShortestFirst) {
 // so the whole run can be rebuilt here and compared byte for byte.
 std::string rebuildRun(int count, bool srtf) {
   std::srand(1);  // the state of a generator that was never seeded
-  std::vector<Values> records;
-  int ticks = 0;
+  Workload jobs;
   for (int i = 0; i < count; ++i) {
     const int first = std::rand();
     const int second = std::rand();
-    const int arrival = srtf ? first % 9 : 0;
-    const int burst = srtf ? second % 15 + 1 : second % 10 + 1;
-    records.emplace_back(arrival, burst, i + 1);
-    ticks += burst;
+    jobs.push_back({srtf ? first % 9 : 0, srtf ? second % 15 + 1 : second % 10 + 1});
   }
-  TestList list(records);
-  return captureStdout([&] {
-    std::printf("%s%s", kMenu.c_str(), srtf ? kSrtfPrompt.c_str() : "");
-    std::printf("%s", kListingHeader.c_str());
-    display();
-    std::puts("\n");
-    sort();
-    srtf ? readyRT(ticks) : readyJF(ticks);
-  });
+  return kMenu + (srtf ? kSrtfPrompt : "") +
+         captureStdout([&] { writeRun(jobs, srtf ? readyRT : readyJF); });
 }
 
 TEST(Console, WholeRunMatchesTheDrawsOfTheGenerator) {
@@ -345,6 +284,21 @@ TEST(Console, WriteErrorsEndTheRunWithOneLineAndStatusOne) {
             .out;
     EXPECT_EQ(start.size(), result.out.size() + 1);
     EXPECT_EQ(result.out, start.substr(0, result.out.size()));
+  }
+}
+
+// Standard input that cannot be read is not its end: the session stops at the
+// read, keeps the prompt it wrote, says why and exits 1.
+TEST(Console, ReadErrorsEndTheSessionWithOneLineAndStatusOne) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"{prog} < / > {out} 2> {err}", "Is a directory"},
+      {"{prog} <&- > {out} 2> {err}", "Bad file descriptor"},
+  };
+  for (const auto& [shell, reason] : cases) {
+    const Result result = runShell("", shell);
+    EXPECT_EQ(result.out, trace::kCountPrompt) << shell;
+    EXPECT_EQ(result.err, "scheduler: read error: " + reason + "\n") << shell;
+    EXPECT_EQ(result.status, 1) << shell;
   }
 }
 

@@ -11,9 +11,9 @@
 #include <limits>
 
 #include "process_queue.h"
+#include "stream_error.h"
 #include "test_support.h"
 #include "tick_loop.h"
-#include "write_error.h"
 
 namespace {
 
@@ -157,6 +157,106 @@ TEST(TickLoop, RunningProcessHasTheLeastRemainingTimeOfThoseArrived) {
         EXPECT_EQ(left[id], least) << "trial " << trial << ", tick " << tick;
       }
       --left[id];
+    }
+  }
+}
+
+// `count` ticks that all print the same.
+std::string ticksOf(int count, int running, const std::vector<int>& ready) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += tickText(running, ready);
+  return out;
+}
+
+// Random workloads of processes of every size.
+std::vector<Values> randomRecords(std::mt19937& random, int maxArrival) {
+  const auto draw = [&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  std::vector<Values> records;
+  for (int id = 1, count = draw(1, 30); id <= count; ++id) {
+    records.emplace_back(draw(0, maxArrival), draw(1, 10), id);
+  }
+  return records;
+}
+
+int totalBurst(const std::vector<Values>& records) {
+  int ticks = 0;
+  for (const auto& record : records) ticks += std::get<1>(record);
+  return ticks;
+}
+
+// Shortest job first with arrivals, checked by hand: once a process runs it
+// runs to its end; the ready queue lists the others with work left, in queue
+// order, which ageing and ties reorder while they wait.
+TEST(TickLoop, JobFirstWithArrivalsRunsEachJobToItsEnd) {
+  const std::vector<std::pair<std::vector<Values>, std::string>> cases = {
+      // The textbook exercise: P2, P3, P4 arrive while P1 runs; then the
+      // shortest of them, P2, then P4, then P3.
+      {{{0, 8, 1}, {1, 4, 2}, {2, 9, 3}, {3, 5, 4}},
+       ticksOf(3, 1, {2, 3, 4}) + ticksOf(5, 1, {2, 4, 3}) + ticksOf(4, 2, {4, 3}) +
+           ticksOf(5, 4, {3}) + ticksOf(9, 3, {})},
+      // Shorter jobs arrive behind a long one and wait for it.
+      {{{0, 6, 1}, {1, 2, 2}, {2, 1, 3}},
+       ticksOf(2, 1, {2, 3}) + ticksOf(4, 1, {3, 2}) + ticksOf(1, 3, {2}) + ticksOf(2, 2, {})},
+      // Nothing has arrived at tick 0: the first to arrive runs. At tick 4,
+      // P2 has arrived with as little left as P3, which keeps running.
+      {{{2, 3, 1}, {4, 1, 2}, {3, 2, 3}},
+       ticksOf(3, 1, {3, 2}) + ticksOf(2, 3, {2}) + ticksOf(1, 2, {})},
+  };
+  for (const auto& [records, expected] : cases) {
+    EXPECT_EQ(simulate({records, totalBurst(records), {}, {}}, readyJFWithArrivals), expected)
+        << ::testing::PrintToString(records);
+  }
+}
+
+TEST(TickLoop, JobFirstWithArrivalsAllAtZeroIsTheSessionsJobFirst) {
+  std::mt19937 random(12);
+  for (int trial = 0; trial < 300; ++trial) {
+    const std::vector<Values> records = randomRecords(random, 0);
+    const TickRun run{records, totalBurst(records), {}, {}};
+    ASSERT_EQ(simulate(run, readyJFWithArrivals), simulate(run, readyJF)) << "trial " << trial;
+  }
+}
+
+// Against the rule itself: each process runs in one stretch; a process that
+// starts is, of those with work left, the one with the least burst among the
+// arrived, or the first to arrive when none has; the ready queue holds every
+// other process with work left.
+TEST(TickLoop, JobFirstWithArrivalsFollowsItsRule) {
+  std::mt19937 random(5);
+  for (int trial = 0; trial < 60; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const std::vector<Values> records = randomRecords(random, 20);
+    const int ticks = totalBurst(records);
+    const ParsedRun run = parseRun(simulate({records, ticks, {}, {}}, readyJFWithArrivals));
+    ASSERT_EQ(run.running.size(), static_cast<std::size_t>(ticks));
+    std::map<int, std::pair<int, int>> left;  // id: (arrival, burst left)
+    for (const auto& [arrival, burst, id] : records) left[id] = {arrival, burst};
+    int current = 0;
+    for (int tick = 0; tick < ticks; ++tick) {
+      const int id = run.running[static_cast<std::size_t>(tick)];
+      if (id != current) {
+        ASSERT_TRUE(current == 0 || left[current].second == 0) << "tick " << tick;
+        // The best (not arrived, burst) pair: arrival counts only if not yet.
+        std::pair<int, int> best{INT_MAX, INT_MAX};
+        for (const auto& [other, state] : left) {
+          if (state.second > 0) {
+            best = std::min(best, {std::max(state.first - tick, 0), state.second});
+          }
+        }
+        EXPECT_EQ(std::make_pair(std::max(left[id].first - tick, 0), left[id].second), best)
+            << "tick " << tick;
+        current = id;
+      }
+      std::vector<int> others;
+      for (const auto& [other, state] : left) {
+        if (other != id && state.second > 0) others.push_back(other);
+      }
+      std::vector<int> ready = run.ready[static_cast<std::size_t>(tick)];
+      std::sort(ready.begin(), ready.end());
+      EXPECT_EQ(ready, others) << "tick " << tick;
+      --left[id].second;
     }
   }
 }

@@ -2,25 +2,37 @@
 
 #include <cctype>
 #include <climits>
-#include <cstdlib>
 
-#include "process_queue.h"
+#include "stream_error.h"
 #include "tick_loop.h"
 #include "trace_format.h"
-#include "write_error.h"
+
+namespace {
+
+// The next character of `in`, or EOF at its end; throws ReadError where a
+// read fails.
+int nextChar(std::FILE* in) {
+  const int c = std::fgetc(in);
+  if (c == EOF) {
+    requireReadable(in);
+  }
+  return c;
+}
+
+}  // namespace
 
 int readNumber(std::FILE* in, bool& failed) {
   if (failed) {
     return 0;
   }
-  int c = std::fgetc(in);
+  int c = nextChar(in);
   while (c != EOF && std::isspace(c) != 0) {
-    c = std::fgetc(in);
+    c = nextChar(in);
   }
   bool negative = false;
   if (c == '+' || c == '-') {
     negative = c == '-';
-    c = std::fgetc(in);
+    c = nextChar(in);
   }
   bool anyDigit = false;
   long long value = 0;
@@ -31,7 +43,7 @@ int readNumber(std::FILE* in, bool& failed) {
       value = value * 10 + (c - '0');
       outOfRange = value > static_cast<long long>(INT_MAX) + 1;
     }
-    c = std::fgetc(in);
+    c = nextChar(in);
   }
   if (c != EOF) {
     std::ungetc(c, in);
@@ -46,59 +58,23 @@ int readNumber(std::FILE* in, bool& failed) {
   return static_cast<int>(value);
 }
 
-process* appendProcess(process* tail, int arrival, int burst, int id) {
-  auto* record = new process{arrival, burst, id, nullptr};
-  if (tail == nullptr) {
-    queue = record;
-  } else {
-    tail->next = record;
-  }
-  return record;
-}
-
 namespace {
 
 enum Choice { kSjf = 1, kSrtf = 2, kExit = 3 };
 
-// Generates `count` processes for the chosen policy, lists them, orders them
-// and runs the tick loop over them.
-void simulate(int count, int choice) {
+// Draws `count` processes for the chosen policy and writes their run.
+void simulate(int count, int choice, Draws& draws) {
   if (choice == kSrtf) {
     requireWritten(std::fputs(trace::kSrtfPrompt, stdout) != EOF);
-  }
-  int ticks = 0;
-  process* tail = nullptr;
-  for (int i = 0; i < count; ++i) {
-    int arrival = 0;
-    int burst = 0;
-    if (choice == kSrtf) {
-      arrival = std::rand() % 9;
-      burst = std::rand() % 15 + 1;
-    } else {
-      // Shortest job first has every process ready from the start. This draw
-      // is still made, so that the bursts come from the same places in the
-      // random sequence as always.
-      (void)std::rand();
-      burst = std::rand() % 10 + 1;
-    }
-    tail = appendProcess(tail, arrival, burst, i + 1);
-    ticks += burst;
-  }
-
-  requireWritten(std::fputs(trace::kListingHeader, stdout) != EOF);
-  display();
-  requireWritten(std::puts(trace::kListingEnd) != EOF);
-  sort();
-  if (choice == kSrtf) {
-    readyRT(ticks);
+    writeRun(drawWorkload(Policy::kSrtf, count, draws), readyRT);
   } else {
-    readyJF(ticks);
+    writeRun(drawWorkload(Policy::kSjf, count, draws), readyJF);
   }
 }
 
 // The prompts are flushed before each read, so that they show before the
 // program waits, and a full disk is noticed at the first of them.
-void converse() {
+void converse(Draws& draws) {
   bool failed = false;
   requireWritten(std::fputs(trace::kCountPrompt, stdout) != EOF);
   requireWritten(std::fflush(stdout) == 0);
@@ -112,7 +88,7 @@ void converse() {
     if (count > trace::kMaxProcesses) {
       requireWritten(std::printf(trace::kTooManyFormat, trace::kMaxProcesses) >= 0);
     } else {
-      simulate(count, choice);
+      simulate(count, choice, draws);
     }
   } else if (choice != kExit) {
     requireWritten(std::fputs(trace::kInvalidChoice, stdout) != EOF);
@@ -123,11 +99,16 @@ void converse() {
 
 }  // namespace
 
-int runConsole() {
+int runConsole(Draws draws) {
   try {
-    converse();
+    converse(draws);
   } catch (const WriteError& error) {
     std::fprintf(stderr, trace::kWriteErrorFormat, error.what());
+    return 1;
+  } catch (const ReadError& error) {
+    // What was written stays written: the prompts up to the failed read.
+    std::fflush(stdout);
+    std::fprintf(stderr, trace::kReadErrorFormat, error.what());
     return 1;
   }
   return 0;

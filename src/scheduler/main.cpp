@@ -1,3 +1,3 @@
-#include "console.h"
+#include "scheduler_cli.h"
 
-int main() { return runConsole(); }
+int main(int argc, char** argv) { return runScheduler(argc, argv); }

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "stream_error.h"
 #include "trace_format.h"
-#include "write_error.h"
 
 process* queue = nullptr;
 

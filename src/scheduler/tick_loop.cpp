@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "process_queue.h"
+#include "stream_error.h"
 #include "trace_format.h"
-#include "write_error.h"
 
 namespace {
 
@@ -99,35 +99,66 @@ void age(process& p, int tick) {
   }
 }
 
+// Records in the list, and those of them with work left.
+struct ListCount {
+  std::size_t records = 0;
+  std::size_t unfinished = 0;
+};
+
+ListCount countList() {
+  ListCount count;
+  for (const process* p = queue; p != nullptr; p = p->next) {
+    ++count.records;
+    count.unfinished += p->burst != 0 ? 1 : 0;
+  }
+  return count;
+}
+
+// Room for the widest tick of a list of `count` records, plus the fixed-size
+// copy of the last id's text.
+std::size_t tickRoom(std::size_t count) {
+  return trace::kRunningLength + kWidestNumber + 1 + trace::kReadyQueueLength +
+         count * kWidestEntry + trace::kTickEndLength + IdText::kSize;
+}
+
+// Starts a tick's text at `out` with its running process; returns its end.
+char* putRunning(char* out, const IdTexts& ids, int id) {
+  out = putText(out, trace::kRunning);
+  out = ids.putNumber(out, id);
+  *out++ = '\n';
+  return out;
+}
+
+// Ends the tick's text at `end` and writes all of it, from `text` on.
+void writeTick(const char* text, char* end) {
+  end = putText(end, trace::kTickEnd);
+  const auto size = static_cast<std::size_t>(end - text);
+  requireWritten(std::fwrite(text, 1, size, stdout) == size);
+}
+
+// The first record with work left; there must be one.
+process* firstUnfinished() {
+  process* p = queue;
+  while (p->burst == 0) {
+    p = p->next;
+  }
+  return p;
+}
+
 }  // namespace
 
 void runTicks(int ticks, void (*order)()) {
   // One tick's text is built here and written in one call: a tick lists every
   // waiting process, and a formatted write per id would cost more than the
   // simulation itself.
-  std::size_t count = 0;
-  std::size_t unfinished = 0;  // records with work left; ordering never changes it
-  for (const process* p = queue; p != nullptr; p = p->next) {
-    ++count;
-    unfinished += p->burst != 0 ? 1 : 0;
-  }
-  const IdTexts ids(count);
-  // Widest tick, plus room for the fixed-size copy of the last id's text.
-  const std::size_t widestTick = trace::kRunningLength + kWidestNumber + 1 +
-                                 trace::kReadyQueueLength + count * kWidestEntry +
-                                 trace::kTickEndLength;
-  std::vector<char> text(widestTick + IdText::kSize);
+  const ListCount count = countList();
+  std::size_t unfinished = count.unfinished;  // ordering never changes it
+  const IdTexts ids(count.records);
+  std::vector<char> text(tickRoom(count.records));
 
   for (int tick = 0; tick < ticks && unfinished > 0; ++tick) {
-    // Some record has work left, so the search needs no end-of-list test.
-    process* running = queue;
-    while (running->burst == 0) {
-      running = running->next;
-    }
-
-    char* out = putText(text.data(), trace::kRunning);
-    out = ids.putNumber(out, running->id);
-    *out++ = '\n';
+    process* running = firstUnfinished();
+    char* out = putRunning(text.data(), ids, running->id);
     // Ageing touches the running record and every record behind it, the ones
     // the ready queue lists; it is done while listing them, to walk them once
     // (only for speed). The finished records ahead of the running one keep
@@ -140,9 +171,7 @@ void runTicks(int ticks, void (*order)()) {
         age(*p, tick);
       }
     }
-    out = putText(out, trace::kTickEnd);
-    const auto size = static_cast<std::size_t>(out - text.data());
-    requireWritten(std::fwrite(text.data(), 1, size, stdout) == size);
+    writeTick(text.data(), out);
 
     if (--running->burst == 0) {
       --unfinished;
@@ -154,3 +183,49 @@ void runTicks(int ticks, void (*order)()) {
 void readyRT(int ticks) { runTicks(ticks, sort); }
 
 void readyJF(int ticks) { runTicks(ticks, sort); }
+
+void readyJFWithArrivals(int ticks) {
+  const ListCount count = countList();
+  std::size_t unfinished = count.unfinished;
+  const IdTexts ids(count.records);
+  std::vector<char> text(tickRoom(count.records));
+
+  int runningId = 0;
+  bool keepsRunning = false;  // the last tick's process has work left
+  for (int tick = 0; tick < ticks && unfinished > 0; ++tick) {
+    // Finished records stand ahead of the others, as in `runTicks`.
+    process* const first = firstUnfinished();
+    process* running = first;
+    if (keepsRunning) {
+      // The ordering moves values between records: the id tells which one.
+      while (running->burst == 0 || running->id != runningId) {
+        running = running->next;
+      }
+    }
+    runningId = running->id;
+
+    char* out = putRunning(text.data(), ids, runningId);
+    bool listed = false;
+    for (process* p = first; p != nullptr; p = p->next) {
+      if (p->burst == 0) {
+        continue;
+      }
+      age(*p, tick);
+      if (p == running) {
+        continue;
+      }
+      if (!listed) {
+        out = putText(out, trace::kReadyQueue);
+        listed = true;
+      }
+      out = ids.putEntry(out, p->id);
+    }
+    writeTick(text.data(), out);
+
+    keepsRunning = --running->burst != 0;
+    if (!keepsRunning) {
+      --unfinished;
+    }
+    sort();
+  }
+}

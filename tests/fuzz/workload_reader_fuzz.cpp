@@ -1,0 +1,62 @@
+// Feeds arbitrary bytes to the workload reader: as a file, both from memory
+// and from a stream, which must agree, and as a list given on the command
+// line. Only a WorkloadError may come out of a bad workload, and whatever is
+// accepted keeps to the limits.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "workload.h"
+#include "workload_reader.h"
+
+namespace {
+
+// The processes read, or the message of the fault.
+struct Outcome {
+  Workload jobs;
+  std::string error;
+};
+
+template <class Read>
+Outcome outcomeOf(Read read) {
+  try {
+    return {read(), ""};
+  } catch (const WorkloadError& e) {
+    return {{}, e.what()};
+  }
+}
+
+void checkLimits(const Workload& jobs) {
+  long long ticks = 0;
+  for (const Job& job : jobs) {
+    if (job.arrival < 0 || job.arrival > workload_limits::kMaxArrival || job.burst < 1 ||
+        job.burst > workload_limits::kMaxBurst) {
+      std::abort();
+    }
+    ticks += job.burst;
+  }
+  if (jobs.size() > static_cast<std::size_t>(workload_limits::kMaxProcesses) ||
+      ticks > 2147483647LL) {
+    std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  const Outcome fromText = outcomeOf([&] { return readWorkloadText(bytes, "fuzz"); });
+  // fmemopen refuses an empty buffer; a file opened on nothing reads the same.
+  std::FILE* stream = size > 0 ? fmemopen(bytes.data(), size, "rb") : std::tmpfile();
+  if (stream == nullptr) std::abort();
+  const Outcome fromStream = outcomeOf([&] { return readWorkloadFile(stream, "fuzz"); });
+  std::fclose(stream);
+  if (!(fromText.jobs == fromStream.jobs) || fromText.error != fromStream.error) std::abort();
+  checkLimits(fromText.jobs);
+
+  checkLimits(outcomeOf([&] { return readProcessList(bytes, "--processes"); }).jobs);
+  return 0;
+}

@@ -1,0 +1,153 @@
+// Reading workloads: files, the report's CSV, lists on the command line.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "workload.h"
+#include "workload_reader.h"
+
+// How a failed comparison shows a process, found by GoogleTest next to Job.
+void PrintTo(const Job& job, std::ostream* out) { *out << job.arrival << ":" << job.burst; }
+
+namespace {
+
+// What reading `text` as a file gives: the processes, or the message.
+struct Outcome {
+  Workload jobs;
+  std::string error;
+};
+
+Outcome readText(const std::string& text) {
+  try {
+    return {readWorkloadText(text, "jobs.txt"), ""};
+  } catch (const WorkloadError& e) {
+    return {{}, e.what()};
+  }
+}
+
+// The same text read from a stream, as `--workload` reads it.
+Outcome readStream(const std::string& text) {
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
+  std::fwrite(text.data(), 1, text.size(), file.get());
+  std::rewind(file.get());
+  try {
+    return {readWorkloadFile(file.get(), "jobs.txt"), ""};
+  } catch (const WorkloadError& e) {
+    return {{}, e.what()};
+  }
+}
+
+// Reads `text` both ways, which must agree, and returns what they give.
+Outcome readFile(const std::string& text) {
+  Outcome fromText = readText(text);
+  const Outcome fromStream = readStream(text);
+  EXPECT_EQ(fromText.jobs, fromStream.jobs) << ::testing::PrintToString(text);
+  EXPECT_EQ(fromText.error, fromStream.error) << ::testing::PrintToString(text);
+  return fromText;
+}
+
+TEST(WorkloadFile, ReadsProcessesInEveryAcceptedLayout) {
+  const std::vector<std::pair<std::string, Workload>> cases = {
+      {"0 8\n1 4\n", {{0, 8}, {1, 4}}},
+      {"# exercise 3\n\n0\t8\n  1 ,4  \n2,9 # the long one\n", {{0, 8}, {1, 4}, {2, 9}}},
+      {"0 8\r\n\r\n1 4\r\n", {{0, 8}, {1, 4}}},
+      {"0 8\n1 4", {{0, 8}, {1, 4}}},
+      {"007 01\n1000000 1000000\n", {{7, 1}, {1000000, 1000000}}},
+      // Headers: columns taken by name, in any order and case.
+      {"arrival burst\n0 8\n", {{0, 8}}},
+      {"Burst,Arrival\n8,0\n4,1\n", {{0, 8}, {1, 4}}},
+      // The report's CSV, with the figures of an unfinished process empty.
+      {"id,arrival,burst,first_run,completion,turnaround,waiting,response\n"
+       "1,0,8,0,8,8,0,0\n"
+       "2,2,9,8,,,,\n",
+       {{0, 8}, {2, 9}}},
+  };
+  for (const auto& [text, jobs] : cases) {
+    const Outcome got = readFile(text);
+    EXPECT_EQ(got.error, "") << ::testing::PrintToString(text);
+    EXPECT_EQ(got.jobs, jobs) << ::testing::PrintToString(text);
+  }
+}
+
+TEST(WorkloadFile, RefusesTheFirstFaultNamingItsLine) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", "jobs.txt: no processes"},
+      {"# nothing yet\n\n", "jobs.txt: no processes"},
+      {"arrival burst\n", "jobs.txt: no processes"},
+      {"0 8\n1\n", "jobs.txt:2: expected arrival and burst, found 1 field"},
+      {"0 8 3\n", "jobs.txt:1: expected arrival and burst, found 3 fields"},
+      {"0,,8\n", "jobs.txt:1: expected arrival and burst, found 3 fields"},
+      {"0 8,\n", "jobs.txt:1: expected arrival and burst, found 3 fields"},
+      {"0 8\n1 4\n2 0\n", "jobs.txt:3: burst must be at least 1, found 0"},
+      {"0 -1\n", "jobs.txt:1: burst must be at least 1, found -1"},
+      {"0 1000001\n", "jobs.txt:1: burst must be at most 1000000, found 1000001"},
+      {"0 99999999999999999999\n",
+       "jobs.txt:1: burst must be at most 1000000, found 99999999999999999999"},
+      {"-1 5\n", "jobs.txt:1: arrival must be at least 0, found -1"},
+      {"0 1.5\n", "jobs.txt:1: burst is not a whole number: 1.5"},
+      {"0 8\narrival burst\n", "jobs.txt:2: arrival is not a whole number: arrival"},
+      {"arrival,time\n", "jobs.txt:1: the header names no burst column"},
+      {"arrival,burst,Arrival\n", "jobs.txt:1: the header names arrival twice"},
+      {"id,arrival,burst\n1,0\n", "jobs.txt:2: expected 3 fields as the header names, found 2"},
+      {"0 8\n#" + std::string(5000, '-') + "\n", "jobs.txt:2: line longer than 4096 characters"},
+  };
+  for (const auto& [text, message] : cases) {
+    EXPECT_EQ(readFile(text).error, message) << ::testing::PrintToString(text.substr(0, 60));
+  }
+}
+
+TEST(WorkloadFile, HoldsToTheLimitsOfAWholeWorkload) {
+  std::string most;
+  for (int i = 0; i < workload_limits::kMaxProcesses; ++i) most += "0 1\n";
+  EXPECT_EQ(readText(most).jobs.size(), 100000U);
+  EXPECT_EQ(readText(most + "0 1\n").error, "jobs.txt:100001: more than 100000 processes");
+
+  // 2147 bursts of a million ticks fit in an int; one more does not.
+  std::string longest;
+  for (int i = 0; i < 2147; ++i) longest += "0 1000000\n";
+  EXPECT_EQ(readText(longest).error, "");
+  EXPECT_EQ(readText(longest + "0 1000000\n").error,
+            "jobs.txt:2148: the bursts add up to more than 2147483647 ticks");
+}
+
+TEST(ProcessList, ReadsItemsAndBareBursts) {
+  const std::vector<std::pair<std::string, Workload>> cases = {
+      {"0:8,1:4,2:9,3:5", {{0, 8}, {1, 4}, {2, 9}, {3, 5}}},
+      {" 3 , 1 : 2 ", {{0, 3}, {1, 2}}},
+      {"5", {{0, 5}}},
+  };
+  for (const auto& [list, jobs] : cases) {
+    EXPECT_EQ(readProcessList(list, "--processes"), jobs) << list;
+  }
+}
+
+TEST(ProcessList, RefusesTheFirstFaultNamingItsItem) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", "--processes: no processes"},
+      {" ", "--processes: no processes"},
+      {"1,,2", "--processes item 2: empty item"},
+      {"1,", "--processes item 2: empty item"},
+      {"4,1:0", "--processes item 2 (1:0): burst must be at least 1, found 0"},
+      {":5", "--processes item 1 (:5): arrival is missing"},
+      {"1:", "--processes item 1 (1:): burst is missing"},
+      {"a", "--processes item 1 (a): burst is not a whole number: a"},
+      {"1:2:3", "--processes item 1 (1:2:3): burst is not a whole number: 2:3"},
+      {"1:123456789012345678901234567890",
+       "--processes item 1 (1:1234567890123456789012...): burst must be at most 1000000, found "
+       "123456789012345678901234..."},
+  };
+  for (const auto& [list, message] : cases) {
+    try {
+      readProcessList(list, "--processes");
+      ADD_FAILURE() << list << ": no error";
+    } catch (const WorkloadError& e) {
+      EXPECT_EQ(e.what(), message) << list;
+    }
+  }
+}
+
+}  // namespace
