@@ -7,7 +7,8 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "report_support.h"
+#include "scratch_files.h"
+#include "write_run.h"
 
 namespace {
 

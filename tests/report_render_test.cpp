@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "metrics.h"
 #include "render.h"
-#include "report_support.h"
+#include "scratch_files.h"
 #include "trace_reader.h"
+#include "write_run.h"
 
 namespace {
 
@@ -69,7 +72,7 @@ void expectGolden(const std::string& file, const std::string& actual) {
 TEST(ReportFormats, KnownRunsMatchTheirCheckedReports) {
   for (const Known& known : knownRuns()) {
     SCOPED_TRACE(known.name);
-    const Rendered out = renderAll(traceOf(known.records, known.srtf));
+    const Rendered out = renderAll(traceOf(known.records, promptLines(known.srtf)));
     expectGolden(std::string(known.name) + ".txt", out.text);
     expectGolden(std::string(known.name) + ".csv", out.csv);
     expectGolden(std::string(known.name) + ".json", out.json);
@@ -104,10 +107,7 @@ TEST(ReportFormats, ACutTraceLeavesUnknownFiguresEmpty) {
 }
 
 TEST(ReportFormats, ARunOfNoProcessesIsAnEmptyReport) {
-  const std::string trace = std::string(trace::kCountPrompt) + trace::kMenu + "\n" +
-                            trace::kChoicePrompt + trace::kSrtfPrompt + trace::kListingHeader +
-                            "\n\n";
-  const Rendered out = renderAll(trace);
+  const Rendered out = renderAll(traceOf({}));
   EXPECT_EQ(out.csv, "id,arrival,burst,first_run,completion,turnaround,waiting,response\n");
   const auto json = nlohmann::json::parse(out.json);
   EXPECT_TRUE(json["complete"]);
@@ -116,40 +116,176 @@ TEST(ReportFormats, ARunOfNoProcessesIsAnEmptyReport) {
   EXPECT_NE(out.text.find("(no ticks)"), std::string::npos);
 }
 
-// Every line of the text report fits the width, however long the run.
+// The lines of `text` after the line `after` up to the line `until`.
+std::vector<std::string> linesBetween(const std::string& text, const std::string& after,
+                                      const std::string& until) {
+  const std::size_t from = text.find("\n" + after + "\n");
+  const std::size_t to = text.find("\n" + until + "\n", from);
+  EXPECT_NE(to, std::string::npos) << after;
+  std::istringstream in(text.substr(from + after.size() + 2, to - from - after.size() - 2));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The chart and the timeline fold to the width they are given, and use it:
+// their longest line falls short of it by less than one step of either.
 TEST(ReportFormats, GanttChartAndTimelineFoldToTheWidth) {
   std::vector<Values> records;
   for (int i = 0; i < 60; ++i) records.emplace_back(i % 9, 1 + i % 15, i + 1);
   const std::string trace = traceOf(records);
   for (int width : {20, 37, 80, 200}) {
-    const Rendered out = renderAll(trace, width);
-    std::istringstream lines(out.text.substr(0, out.text.find("\nProcesses\n")));
-    std::string line;
-    while (std::getline(lines, line)) {
-      EXPECT_LE(line.size(), static_cast<std::size_t>(std::max(width, 80))) << line;
-      if (line.rfind("+-", 0) == 0 || line.rfind("| P", 0) == 0) {
-        EXPECT_LE(line.size(), static_cast<std::size_t>(width)) << line;
+    const std::string text = renderAll(trace, width).text;
+    const std::vector<std::pair<const char*, std::vector<std::string>>> parts = {
+        {"chart", linesBetween(text, "Gantt chart",
+                               "Timeline (# running, . waiting: arrived and "
+                               "in the ready queue,")},
+        {"timeline",
+         linesBetween(text, "blank: not there, before its arrival or after it finished)",
+                      "Processes")}};
+    for (const auto& [part, lines] : parts) {
+      std::size_t longest = 0;
+      for (const std::string& line : lines) {
+        EXPECT_LE(line.size(), static_cast<std::size_t>(width)) << part << ": " << line;
+        longest = std::max(longest, line.size());
       }
+      EXPECT_GT(longest + 10, static_cast<std::size_t>(width)) << part << " at width " << width;
     }
   }
 }
 
-TEST(ReportFormats, SvgIsWellFormedWithABarPerSegment) {
-  for (const Known& known : knownRuns()) {
-    const std::string trace = traceOf(known.records, known.srtf);
+// One element of an SVG: its attributes, and the text up to the next tag.
+struct Element {
+  std::map<std::string, std::string> attributes;
+  std::string text;
+  double number(const std::string& name) const {
+    const auto it = attributes.find(name);
+    EXPECT_NE(it, attributes.end()) << name;
+    return it == attributes.end() ? 0 : std::stod(it->second);
+  }
+};
+
+// The elements `<tag ...>` of `svg` whose attribute `class` is `cls` ("" for
+// none), in order.
+std::vector<Element> elements(const std::string& svg, const std::string& tag,
+                              const std::string& cls) {
+  std::vector<Element> out;
+  for (std::size_t at = svg.find("<" + tag + " "); at != std::string::npos;
+       at = svg.find("<" + tag + " ", at + 1)) {
+    const std::size_t close = svg.find('>', at);
+    Element e;
+    std::istringstream attributes(svg.substr(at + tag.size() + 2, close - at - tag.size() - 2));
+    for (std::string pair; std::getline(attributes >> std::ws, pair, '"');) {
+      std::string value;
+      std::getline(attributes, value, '"');
+      e.attributes[pair.substr(0, pair.find('='))] = value;
+    }
+    e.text = svg.substr(close + 1, svg.find('<', close) - close - 1);
+    const auto it = e.attributes.find("class");
+    if ((it == e.attributes.end() ? "" : it->second) == cls) out.push_back(e);
+  }
+  return out;
+}
+
+// Where the picture puts ticks and rows, read from its own axis and labels.
+struct Geometry {
+  double x0 = 0;            // of tick 0
+  double perTick = 0;       // pixels
+  std::map<int, double> y;  // of each process's label, the middle of its row
+
+  double x(std::int64_t tick) const { return x0 + static_cast<double>(tick) * perTick; }
+};
+
+Geometry geometryOf(const std::string& svg) {
+  Geometry g;
+  const std::vector<Element> ticks = elements(svg, "text", "tick");
+  EXPECT_GE(ticks.size(), 3u);  // two numbered ticks and the axis's name
+  if (ticks.size() < 3) return g;
+  g.x0 = ticks[0].number("x");
+  g.perTick = (ticks[1].number("x") - g.x0) / std::stod(ticks[1].text);
+  for (const Element& label : elements(svg, "text", "label")) {
+    g.y[std::stoi(label.text.substr(1))] = label.number("y");
+  }
+  return g;
+}
+
+// Whether a bar spans ticks [from, to) and lies across the middle of the row.
+void expectBar(const Element& bar, const Geometry& g, std::int64_t from, std::int64_t to,
+               double row) {
+  EXPECT_NEAR(bar.number("x"), g.x(from), 0.01);
+  EXPECT_NEAR(bar.number("width"), g.x(to) - g.x(from), 0.01);
+  EXPECT_LE(bar.number("y"), row);
+  EXPECT_GE(bar.number("y") + bar.number("height"), row);
+}
+
+// A row per process in id order, a bar per run segment at its ticks, and the
+// time each process spent in the run, from its arrival, as a pale bar.
+TEST(ReportFormats, SvgDrawsEachProcessAndSegmentAtItsTicks) {
+  std::vector<Known> runs = knownRuns();
+  // Cut after three ticks: the unfinished stay in the picture to its end.
+  runs.push_back({"cut", {{2, 3, 1}, {0, 4, 2}, {1, 1, 3}}, true});
+  for (const Known& known : runs) {
+    SCOPED_TRACE(known.name);
+    std::string trace = traceOf(known.records, promptLines(known.srtf));
+    if (known.name == std::string("cut")) {
+      std::size_t cut = 0;
+      for (int i = 0; i < 4; ++i) cut = trace.find("Running Process:", cut + 1);
+      trace.resize(cut);
+    }
     report::TraceReader reader;
     reader.feed(trace);
     const report::RunSummary run = reader.finish();
-    const Rendered out = renderAll(trace);
-    std::size_t bars = 0;
-    for (std::size_t at = out.svg.find("<title>"); at != std::string::npos;
-         at = out.svg.find("<title>", at + 1)) {
-      ++bars;
+    const std::string svg = renderAll(trace).svg;
+    const Geometry g = geometryOf(svg);
+
+    ASSERT_EQ(g.y.size(), run.processes.size());
+    for (std::size_t i = 1; i < run.processes.size(); ++i) {
+      EXPECT_LT(g.y.at(static_cast<int>(i)), g.y.at(static_cast<int>(i + 1)));
     }
-    EXPECT_EQ(bars, run.segments.size()) << known.name;
+
+    const std::vector<Element> bars = elements(svg, "rect", "");
+    std::vector<Element> segments;
+    for (const Element& bar : bars) {
+      if (bar.attributes.count("fill") > 0 && bar.attributes.at("fill") != "white") {
+        segments.push_back(bar);
+      }
+    }
+    ASSERT_EQ(segments.size(), run.segments.size());
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+      const report::Segment& s = run.segments[i];
+      SCOPED_TRACE("segment " + std::to_string(i));
+      expectBar(segments[i], g, s.start, s.end, g.y.at(s.id));
+    }
+
+    std::vector<Element> waits = elements(svg, "rect", "wait");
+    for (const report::ProcessRun& p : run.processes) {
+      SCOPED_TRACE("process " + std::to_string(p.id));
+      const std::int64_t from = std::min<std::int64_t>(p.arrival, run.ticks);
+      const std::int64_t to = p.completion >= 0 ? p.completion : run.ticks;
+      const double row = g.y.at(p.id);
+      const auto wait = std::find_if(waits.begin(), waits.end(), [row](const Element& e) {
+        return e.number("y") <= row && e.number("y") + e.number("height") >= row;
+      });
+      if (to <= from) {
+        EXPECT_EQ(wait, waits.end()) << "no wait drawn";
+        continue;
+      }
+      ASSERT_NE(wait, waits.end());
+      expectBar(*wait, g, from, to, row);
+      waits.erase(wait);
+    }
+    EXPECT_TRUE(waits.empty()) << "a wait on no process's row";
+  }
+  expectGolden("worked.svg", renderAll(traceOf(knownRuns()[0].records)).svg);
+}
+
+TEST(ReportFormats, SvgIsWellFormed) {
+  const std::string xmllint = XMLLINT;
+  if (xmllint.empty()) GTEST_SKIP() << "xmllint is not installed: the SVG's form goes unchecked";
+  for (const Known& known : knownRuns()) {
     const std::string path = scratchPath(std::string(known.name) + ".svg");
-    writeFile(path, out.svg);
-    EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0) << known.name;
+    writeFile(path, renderAll(traceOf(known.records, promptLines(known.srtf))).svg);
+    EXPECT_EQ(std::system(("'" + xmllint + "' --noout '" + path + "'").c_str()), 0) << known.name;
     std::remove(path.c_str());
   }
 }
