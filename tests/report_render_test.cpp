@@ -106,6 +106,52 @@ TEST(ReportFormats, ACutTraceLeavesUnknownFiguresEmpty) {
   EXPECT_NE(out.text.find("Unfinished: P1 and P2."), std::string::npos);
 }
 
+struct Told {
+  const char* name;
+  std::string trace;
+  const char* title;     // of the text report
+  const char* svgTitle;  // of the picture
+  const char* stops;     // the warning; "" for a whole trace
+};
+
+// The text, the picture, the JSON (and the command's warning, see its tests)
+// tell a run and how far its trace goes in the same words.
+TEST(ReportFormats, EveryFormatTellsHowFarTheTraceGoes) {
+  const std::string worked = traceOf({{2, 3, 1}, {0, 4, 2}, {1, 1, 3}});
+  std::size_t fourthTick = 0;
+  for (int i = 0; i < 4; ++i) fourthTick = worked.find("Running Process:", fourthTick + 1);
+  const std::size_t listing = worked.find("Given");
+  const std::vector<Told> cases = {
+      {"one tick", traceOf({{0, 1, 1}}, {trace::kHeadingSjf}),
+       "SJF (shortest job first): 1 process, 1 tick", "SJF: 1 process, 1 tick", ""},
+      {"cut in the ticks", worked.substr(0, fourthTick),
+       "SRTF (shortest remaining time first): 3 processes, 3 of 8 ticks (the trace stops early)",
+       "SRTF: 3 processes, 3 of 8 ticks (the trace stops early)",
+       "the trace stops early: 3 of 8 ticks seen"},
+      {"cut in the listing", worked.substr(listing, worked.find("0 4 2") - listing),
+       "Policy unknown (the trace starts at the listing): 1 process, the trace stops inside the "
+       "listing",
+       "Policy unknown: 1 process, the trace stops inside the listing",
+       "the trace stops inside the listing, after 1 process: no tick was seen"},
+  };
+  for (const Told& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Rendered out = renderAll(c.trace);
+    EXPECT_EQ(out.text.substr(0, out.text.find('\n')), c.title);
+    EXPECT_NE(out.svg.find(std::string(">") + c.svgTitle + "</text>"), std::string::npos);
+    const auto json = nlohmann::json::parse(out.json);
+    std::string sentence = c.stops;
+    if (sentence.empty()) {
+      EXPECT_TRUE(json["stops_early"].is_null());
+      EXPECT_EQ(out.text.find("The trace stops"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(json["stops_early"], c.stops);
+    sentence[0] = 'T';
+    EXPECT_NE(out.text.find("\n" + sentence + ".\n"), std::string::npos) << out.text;
+  }
+}
+
 TEST(ReportFormats, ARunOfNoProcessesIsAnEmptyReport) {
   const Rendered out = renderAll(traceOf({}));
   EXPECT_EQ(out.csv, "id,arrival,burst,first_run,completion,turnaround,waiting,response\n");

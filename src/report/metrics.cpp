@@ -1,7 +1,5 @@
 #include "metrics.h"
 
-#include <fmt/format.h>
-
 namespace report {
 
 std::optional<double> Average::value() const {
@@ -43,29 +41,6 @@ Figures computeFigures(const RunSummary& run) {
     if (p.completion < 0 || p.completion > left.end) ++figures.preemptions;
   }
   return figures;
-}
-
-std::string policyName(Policy policy) {
-  switch (policy) {
-    case Policy::kSjf:
-      return "SJF";
-    case Policy::kSrtf:
-      return "SRTF";
-    case Policy::kUnknown:
-      break;
-  }
-  return "unknown";
-}
-
-std::string stopsEarlyWarning(const RunSummary& run) {
-  if (!run.listingComplete) {
-    return fmt::format("the trace stops inside the listing, after {} processes: no tick was seen",
-                       run.processes.size());
-  }
-  if (run.ticks < run.expectedTicks) {
-    return fmt::format("the trace stops early: {} of {} ticks seen", run.ticks, run.expectedTicks);
-  }
-  return {};
 }
 
 }  // namespace report

@@ -43,9 +43,4 @@ struct Figures {
 
 Figures computeFigures(const RunSummary& run);
 
-std::string policyName(Policy policy);  // "SJF", "SRTF" or "unknown"
-
-// What to tell a reader about a trace that stops early; empty when it is whole.
-std::string stopsEarlyWarning(const RunSummary& run);
-
 }  // namespace report

@@ -1,6 +1,7 @@
 #include <nlohmann/json.hpp>
 
 #include "render.h"
+#include "run_wording.h"
 
 namespace report {
 
@@ -19,9 +20,12 @@ Json average(const Average& a) {
 
 void renderJson(Output& out, const RunSummary& run, const Figures& figures) {
   Json doc;
-  doc["policy"] = run.policy == Policy::kUnknown ? Json() : Json(policyName(run.policy));
+  const std::string_view policy = policyName(run.policy);
+  const std::string stops = stopsEarly(run);
+  doc["policy"] = policy.empty() ? Json() : Json(policy);
   doc["ticks"] = run.ticks;
   doc["complete"] = run.complete();
+  doc["stops_early"] = stops.empty() ? Json() : Json(stops);
   doc["context_switches"] = figures.contextSwitches;
   doc["preemptions"] = figures.preemptions;
   Json processes = Json::array();

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "render.h"
+#include "run_wording.h"
 
 namespace report {
 
@@ -129,14 +130,8 @@ void renderSvg(Output& out, const RunSummary& run, const Figures& figures) {
       "</style>\n"
       "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n");
 
-  std::string title =
-      fmt::format("{}: {} process{}, ",
-                  run.policy == Policy::kUnknown ? "Policy unknown" : policyName(run.policy),
-                  run.processes.size(), run.processes.size() == 1 ? "" : "es");
-  title += run.complete() ? fmt::format("{} ticks", run.ticks)
-                          : fmt::format("{} of {} ticks (the trace stops early)", run.ticks,
-                                        run.expectedTicks);
-  out.print("<text class=\"title\" x=\"{:.0f}\" y=\"24\">{}</text>\n", kLeft, escaped(title));
+  out.print("<text class=\"title\" x=\"{:.0f}\" y=\"24\">{}</text>\n", kLeft,
+            escaped(runTitle(run, Naming::kShort)));
   out.print(
       "<text class=\"legend\" x=\"{:.0f}\" y=\"44\">A bar for each run of a process; "
       "pale: arrived and waiting. Context switches: {}, preemptions: {}.</text>\n",

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "render.h"
+#include "run_wording.h"
 
 namespace report {
 
@@ -26,28 +28,6 @@ std::string idList(const std::vector<int>& ids) {
   }
   if (ids.size() > kShown) out += fmt::format(", ... ({} in all)", ids.size());
   return out;
-}
-
-void heading(Output& out, const RunSummary& run) {
-  switch (run.policy) {
-    case Policy::kSrtf:
-      out.write("SRTF (shortest remaining time first)");
-      break;
-    case Policy::kSjf:
-      out.write("SJF (shortest job first)");
-      break;
-    case Policy::kUnknown:
-      out.write("Policy unknown (the trace starts at the listing)");
-      break;
-  }
-  out.print(": {} process{}, ", run.processes.size(), run.processes.size() == 1 ? "" : "es");
-  if (run.complete()) {
-    out.print("{} ticks\n", run.ticks);
-  } else if (!run.listingComplete) {
-    out.write("the trace stops inside the listing\n");
-  } else {
-    out.print("{} of {} ticks (the trace stops early)\n", run.ticks, run.expectedTicks);
-  }
 }
 
 // The textbook chart: a box per run segment, the tick at each boundary under
@@ -219,10 +199,9 @@ void notes(Output& out, const RunSummary& run, const Figures& figures) {
     for (const ProcessRun& p : run.processes) {
       if (p.completion < 0) unfinished.push_back(p.id);
     }
-    std::string text = run.listingComplete
-                           ? fmt::format("The trace stops early: {} of {} ticks seen.", run.ticks,
-                                         run.expectedTicks)
-                           : std::string("The trace stops inside the listing of processes.");
+    // The same words as the command's warning, as a sentence.
+    std::string text = stopsEarly(run) + ".";
+    text.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(text.front())));
     if (!unfinished.empty()) {
       text += fmt::format(
           "\n  Unfinished: {}.\n  They have no completion, turnaround or waiting time, and the\n"
@@ -241,7 +220,7 @@ void notes(Output& out, const RunSummary& run, const Figures& figures) {
 void renderText(Output& out, const RunSummary& run, const Figures& figures,
                 const TextOptions& options) {
   const auto width = static_cast<std::size_t>(std::max(options.width, 1));
-  heading(out, run);
+  out.print("{}\n", runTitle(run));
   ganttChart(out, run, width);
   if (options.timeline) timeline(out, run, width);
   table(out, figures);

@@ -14,6 +14,7 @@
 
 #include "metrics.h"
 #include "render.h"
+#include "run_wording.h"
 #include "trace_reader.h"
 
 namespace {
@@ -113,7 +114,7 @@ int runReport(int argc, char** argv) {
     // The picture is written whole before anything goes to standard output.
     if (!svgPath.empty() && !writeSvg(svgPath, run, figures)) return kReportFailed;
 
-    const std::string warning = report::stopsEarlyWarning(run);
+    const std::string warning = report::stopsEarly(run);
     if (!warning.empty()) complain("warning: " + warning);
 
     try {
