@@ -150,12 +150,17 @@ TEST(ReportCommand, ATraceCutShortIsReportedWithAWarning) {
   EXPECT_NE(result.out.find(",,,"), std::string::npos) << "unfinished processes have no completion";
 }
 
-TEST(ReportCommand, HelpShowsTheUsage) {
-  const Result result = run("\"$REPORT\" --help");
-  EXPECT_EQ(result.status, 0);
-  for (const char* option : {"--format", "--width", "--timeline", "--svg", "FILE"}) {
-    EXPECT_NE(result.out.find(option), std::string::npos) << option;
+TEST(ReportCommand, HelpAndVersionGoToStandardOutput) {
+  const Result help = run("\"$REPORT\" --help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  for (const char* option : {"--format", "--width", "--timeline", "--svg", "--version", "FILE"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
+  const Result version = run("\"$REPORT\" --version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "scheduler-report " SCHEDULER_VERSION "\n");
+  EXPECT_EQ(version.err, "");
 }
 
 }  // namespace

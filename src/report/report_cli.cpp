@@ -83,10 +83,12 @@ int runReport(int argc, char** argv) {
   app.add_flag("--timeline", withTimeline,
                "Add a row per process and a column per tick to the text report");
   app.add_option("--svg", svgPath, "Also draw the Gantt chart as an SVG picture in this file");
+  app.set_version_flag("--version", "scheduler-report " SCHEDULER_VERSION,
+                       "Print the version and exit");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == 0) return app.exit(e);  // --help
+    if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
     complain(e.what());
     std::fputs("Run with --help for more information.\n", stderr);
     return kUsage;
