@@ -200,35 +200,36 @@ TEST(ReportFormats, GanttChartAndTimelineFoldToTheWidth) {
   }
 }
 
-// One element of an SVG: its attributes, and the text up to the next tag.
+// One element of an SVG: its opening tag, and the text up to the next tag.
 struct Element {
-  std::map<std::string, std::string> attributes;
+  std::string tag;
   std::string text;
+
+  // The value of attribute `name`, "" when there is none.
+  std::string attribute(const std::string& name) const {
+    const std::size_t at = tag.find(" " + name + "=\"");
+    if (at == std::string::npos) return "";
+    const std::size_t from = at + name.size() + 3;
+    return tag.substr(from, tag.find('"', from) - from);
+  }
   double number(const std::string& name) const {
-    const auto it = attributes.find(name);
-    EXPECT_NE(it, attributes.end()) << name;
-    return it == attributes.end() ? 0 : std::stod(it->second);
+    const std::string value = attribute(name);
+    EXPECT_NE(value, "") << name << " in " << tag;
+    return std::strtod(value.c_str(), nullptr);
   }
 };
 
-// The elements `<tag ...>` of `svg` whose attribute `class` is `cls` ("" for
-// none), in order.
+// The elements `<tag ...>` of `svg` whose class is `cls` ("" for none), in
+// order.
 std::vector<Element> elements(const std::string& svg, const std::string& tag,
                               const std::string& cls) {
   std::vector<Element> out;
   for (std::size_t at = svg.find("<" + tag + " "); at != std::string::npos;
        at = svg.find("<" + tag + " ", at + 1)) {
     const std::size_t close = svg.find('>', at);
-    Element e;
-    std::istringstream attributes(svg.substr(at + tag.size() + 2, close - at - tag.size() - 2));
-    for (std::string pair; std::getline(attributes >> std::ws, pair, '"');) {
-      std::string value;
-      std::getline(attributes, value, '"');
-      e.attributes[pair.substr(0, pair.find('='))] = value;
-    }
-    e.text = svg.substr(close + 1, svg.find('<', close) - close - 1);
-    const auto it = e.attributes.find("class");
-    if ((it == e.attributes.end() ? "" : it->second) == cls) out.push_back(e);
+    Element e{svg.substr(at, close + 1 - at),
+              svg.substr(close + 1, svg.find('<', close) - close - 1)};
+    if (e.attribute("class") == cls) out.push_back(e);
   }
   return out;
 }
@@ -292,7 +293,7 @@ TEST(ReportFormats, SvgDrawsEachProcessAndSegmentAtItsTicks) {
     const std::vector<Element> bars = elements(svg, "rect", "");
     std::vector<Element> segments;
     for (const Element& bar : bars) {
-      if (bar.attributes.count("fill") > 0 && bar.attributes.at("fill") != "white") {
+      if (!bar.attribute("fill").empty() && bar.attribute("fill") != "white") {
         segments.push_back(bar);
       }
     }

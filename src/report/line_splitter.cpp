@@ -1,6 +1,6 @@
 #include "line_splitter.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "trace_error.h"
 

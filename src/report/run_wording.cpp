@@ -1,6 +1,6 @@
 #include "run_wording.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <cstdint>
 
