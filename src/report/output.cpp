@@ -1,9 +1,17 @@
 #include "output.h"
 
+#include <fmt/format.h>
+
 #include <cerrno>
+#include <iterator>
 #include <system_error>
 
 namespace report {
+
+void Output::vprint(fmt::string_view format, fmt::format_args args) {
+  fmt::vformat_to(std::back_inserter(text_), format, args);
+  spill();
+}
 
 void Output::flush() {
   if (file_ == nullptr) return;

@@ -14,7 +14,7 @@ namespace report {
 
 namespace {
 
-std::size_t digits(std::int64_t value) { return fmt::formatted_size("{}", value); }
+std::size_t digits(std::int64_t value) { return fmt::format("{}", value).size(); }
 
 std::string label(int id) { return fmt::format("P{}", id); }
 
