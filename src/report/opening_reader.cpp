@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "trace_error.h"
@@ -34,8 +35,9 @@ struct Row {
   string_view why;  // kLast: why the run simulated nothing
 };
 
-constexpr Row prompt(Step after, Step step, string_view text, bool shown = true) {
-  return {after, step, text, Kind::kLine, shown, {}, Policy::kUnknown, {}};
+constexpr Row prompt(Step after, Step step, string_view text, bool shown = true,
+                     string_view name = {}) {
+  return {after, step, text, Kind::kLine, shown, name, Policy::kUnknown, {}};
 }
 constexpr Row listing(Step after, Policy policy) {
   return {after,  Step::kDone, trace::kListingHeaderLine, Kind::kListing, true, "the listing",
@@ -60,14 +62,7 @@ constexpr Row kRows[] = {
     listing(Step::kChoice, Policy::kSjf),
     listing(Step::kSrtfChoice, Policy::kSrtf),
     last(Step::kChoice, trace::kInvalidChoiceLine, "the run ended at an invalid menu choice"),
-    {Step::kChoice,
-     Step::kRefused,
-     trace::kTooManyLine,
-     Kind::kLine,
-     false,
-     "the refused count",
-     Policy::kUnknown,
-     {}},
+    prompt(Step::kChoice, Step::kRefused, trace::kTooManyLine, false, "the refused count"),
     last(Step::kRefused, "", "the run refused the process count as too large"),
     // A run started with options: a heading that names the policy.
     prompt(Step::kStart, Step::kHeadingSjf, trace::kHeadingSjf, false),

@@ -12,7 +12,8 @@ namespace report {
 // simulated nothing.
 class OpeningReader {
  public:
-  // The step of the opening that the last line read completed.
+  // The step of the opening that the last line read completed (the reader's
+  // own state, named here for the table of lines behind it).
   enum class Step {
     kStart,
     kCount,
