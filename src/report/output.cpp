@@ -1,15 +1,12 @@
 #include "output.h"
 
-#include <fmt/format.h>
-
 #include <cerrno>
-#include <iterator>
 #include <system_error>
 
 namespace report {
 
 void Output::vprint(fmt::string_view format, fmt::format_args args) {
-  fmt::vformat_to(std::back_inserter(text_), format, args);
+  text_ += fmt::vformat(format, args);
   spill();
 }
 

@@ -37,8 +37,8 @@ class Output {
   const std::string& text() const { return text_; }
 
  private:
-  // One compiled body formats for every print, so that a source that prints
-  // does not expand {fmt}'s formatting engine itself (build time only).
+  // Every print formats through the {fmt} library's compiled engine, which no
+  // source of the report then expands for itself (build time only).
   void vprint(fmt::string_view format, fmt::format_args args);
 
   void spill() {

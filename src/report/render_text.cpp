@@ -120,7 +120,8 @@ void timeline(Output& out, const RunSummary& run, std::size_t width) {
         if (s.end > to) break;  // goes on in the next block
       }
       while (!row.empty() && row.back() == ' ') row.pop_back();
-      out.print("{}\n", row);
+      out.write(row);
+      out.put('\n');
     }
   }
 }
