@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "json_doc.h"
 #include "metrics.h"
 #include "render.h"
 #include "scratch_files.h"
@@ -83,9 +83,9 @@ TEST(ReportFormats, NegativeFiguresAreShownAsTheyAreAndMarked) {
   const Rendered out = renderAll(traceOf({{5, 2, 1}, {7, 1, 2}}));
   EXPECT_NE(out.csv.find("\n1,5,2,0,2,-3,-5,-5\n"), std::string::npos) << out.csv;
   EXPECT_NE(out.text.find("-5*"), std::string::npos);
-  const auto json = nlohmann::json::parse(out.json);
-  EXPECT_EQ(json["ran_before_arrival"], nlohmann::json::array({1, 2}));
-  EXPECT_EQ(json["averages"]["waiting"], -5.0);
+  const JsonDoc json(out.json);
+  EXPECT_EQ(json["/ran_before_arrival"], "[1,2]");
+  EXPECT_EQ(json["/averages/waiting"], "-5.0");
 }
 
 TEST(ReportFormats, ACutTraceLeavesUnknownFiguresEmpty) {
@@ -97,11 +97,11 @@ TEST(ReportFormats, ACutTraceLeavesUnknownFiguresEmpty) {
   EXPECT_EQ(out.csv,
             "id,arrival,burst,first_run,completion,turnaround,waiting,response\n"
             "1,2,3,2,,,,0\n2,0,4,0,,,,0\n3,1,1,1,2,1,0,0\n");
-  const auto json = nlohmann::json::parse(out.json);
-  EXPECT_FALSE(json["complete"]);
-  EXPECT_EQ(json["ticks"], 3);
-  EXPECT_TRUE(json["processes"][0]["completion"].is_null());
-  EXPECT_EQ(json["averages"]["turnaround"], 1.0);
+  const JsonDoc json(out.json);
+  EXPECT_EQ(json["/complete"], "false");
+  EXPECT_EQ(json["/ticks"], "3");
+  EXPECT_EQ(json["/processes/0/completion"], "null");
+  EXPECT_EQ(json["/averages/turnaround"], "1.0");
   EXPECT_NE(out.text.find("3 of 8 ticks"), std::string::npos);
   EXPECT_NE(out.text.find("Unfinished: P1 and P2."), std::string::npos);
 }
@@ -139,14 +139,14 @@ TEST(ReportFormats, EveryFormatTellsHowFarTheTraceGoes) {
     const Rendered out = renderAll(c.trace);
     EXPECT_EQ(out.text.substr(0, out.text.find('\n')), c.title);
     EXPECT_NE(out.svg.find(std::string(">") + c.svgTitle + "</text>"), std::string::npos);
-    const auto json = nlohmann::json::parse(out.json);
+    const JsonDoc json(out.json);
     std::string sentence = c.stops;
     if (sentence.empty()) {
-      EXPECT_TRUE(json["stops_early"].is_null());
+      EXPECT_EQ(json["/stops_early"], "null");
       EXPECT_EQ(out.text.find("The trace stops"), std::string::npos);
       continue;
     }
-    EXPECT_EQ(json["stops_early"], c.stops);
+    EXPECT_EQ(json["/stops_early"], "\"" + std::string(c.stops) + "\"");
     sentence[0] = 'T';
     EXPECT_NE(out.text.find("\n" + sentence + ".\n"), std::string::npos) << out.text;
   }
@@ -155,10 +155,10 @@ TEST(ReportFormats, EveryFormatTellsHowFarTheTraceGoes) {
 TEST(ReportFormats, ARunOfNoProcessesIsAnEmptyReport) {
   const Rendered out = renderAll(traceOf({}));
   EXPECT_EQ(out.csv, "id,arrival,burst,first_run,completion,turnaround,waiting,response\n");
-  const auto json = nlohmann::json::parse(out.json);
-  EXPECT_TRUE(json["complete"]);
-  EXPECT_TRUE(json["processes"].empty());
-  EXPECT_TRUE(json["averages"]["waiting"].is_null());
+  const JsonDoc json(out.json);
+  EXPECT_EQ(json["/complete"], "true");
+  EXPECT_EQ(json["/processes"], "[]");
+  EXPECT_EQ(json["/averages/waiting"], "null");
   EXPECT_NE(out.text.find("(no ticks)"), std::string::npos);
 }
 
