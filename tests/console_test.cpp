@@ -8,10 +8,12 @@
 #include <map>
 #include <sstream>
 
+#include "capture_output.h"
 #include "console.h"
+#include "parse_run.h"
 #include "process_queue.h"
 #include "program_support.h"
-#include "test_support.h"
+#include "test_list.h"
 #include "tick_loop.h"
 #include "trace_format.h"
 #include "workload.h"
@@ -142,7 +144,7 @@ TEST(Console, RandomWorkloadsRunEveryProcessForItsWholeBurst) {
 
 TEST(Console, ShortestJobFirstRunsEachJobToTheEndShortestFirst) {
   const Result result = runProgram("30\n1\n");
-  const ParsedRun run = parseRun(result.out);
+  const ParsedRun run = parseRun(result.out.substr(kMenu.size()));
   std::map<int, int> burstOf;
   for (const auto& [arrival, burst, id] : run.listed) burstOf[id] = burst;
   // Once a process stops running it has finished, and bursts never go down.

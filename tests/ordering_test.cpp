@@ -5,9 +5,10 @@
 #include <limits>
 #include <random>
 
+#include "capture_output.h"
 #include "exchange_sort.h"
 #include "process_queue.h"
-#include "test_support.h"
+#include "test_list.h"
 #include "tick_loop.h"
 
 namespace {

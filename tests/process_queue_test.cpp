@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <random>
 
+#include "capture_output.h"
 #include "process_queue.h"
-#include "test_support.h"
+#include "test_list.h"
 
 namespace {
 

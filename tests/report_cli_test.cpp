@@ -7,9 +7,10 @@
 
 #include <cstdlib>
 #include <map>
-#include <nlohmann/json.hpp>
 
-#include "report_support.h"
+#include "json_doc.h"
+#include "scratch_files.h"
+#include "write_run.h"
 
 namespace {
 
@@ -41,32 +42,36 @@ void checkPipeline(const std::string& count, const std::string& choice) {
                             "\\n' | \"$SCHEDULER\" | \"$REPORT\" --format json");
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
-  const auto report = nlohmann::json::parse(result.out);
-  EXPECT_EQ(report["policy"], choice == "2" ? "SRTF" : "SJF");
-  EXPECT_TRUE(report["complete"]);
-  std::map<int, std::int64_t> ran;
+  const JsonDoc report(result.out);
+  EXPECT_EQ(report["/policy"], choice == "2" ? "\"SRTF\"" : "\"SJF\"");
+  EXPECT_EQ(report["/complete"], "true");
+  std::map<std::int64_t, std::int64_t> ran;
   std::int64_t covered = 0;
-  for (const auto& segment : report["segments"]) {
-    EXPECT_EQ(segment["start"], covered);  // no gap, no overlap
-    covered = segment["end"];
-    ran[segment["id"]] += covered - segment["start"].get<std::int64_t>();
+  for (std::size_t i = 0; i < report.size("/segments"); ++i) {
+    const std::string segment = "/segments/" + std::to_string(i);
+    EXPECT_EQ(report.integer(segment + "/start"), covered);  // no gap, no overlap
+    covered = report.integer(segment + "/end");
+    ran[report.integer(segment + "/id")] += covered - report.integer(segment + "/start");
   }
-  EXPECT_EQ(covered, report["ticks"]);
+  EXPECT_EQ(covered, report.integer("/ticks"));
   std::int64_t ticks = 0;
-  for (const auto& p : report["processes"]) {
-    const int id = p["id"];
-    const std::int64_t burst = p["burst"];
+  for (std::size_t i = 0; i < report.size("/processes"); ++i) {
+    const auto figure = [&report, i](const char* name) {
+      return report.integer("/processes/" + std::to_string(i) + "/" + name);
+    };
+    const std::int64_t id = figure("id");
+    const std::int64_t burst = figure("burst");
     ticks += burst;
     EXPECT_EQ(ran[id], burst) << "process " << id;
-    EXPECT_EQ(p["waiting"], p["turnaround"].get<std::int64_t>() - burst) << "process " << id;
-    EXPECT_EQ(p["turnaround"], p["completion"].get<std::int64_t>() - p["arrival"].get<int>());
-    EXPECT_EQ(p["response"], p["first_run"].get<std::int64_t>() - p["arrival"].get<int>());
+    EXPECT_EQ(figure("waiting"), figure("turnaround") - burst) << "process " << id;
+    EXPECT_EQ(figure("turnaround"), figure("completion") - figure("arrival"));
+    EXPECT_EQ(figure("response"), figure("first_run") - figure("arrival"));
     if (choice == "1") {
-      EXPECT_EQ(p["waiting"], p["response"]) << "shortest job first never preempts";
+      EXPECT_EQ(figure("waiting"), figure("response")) << "shortest job first never preempts";
     }
   }
-  EXPECT_EQ(ticks, report["ticks"]);
-  EXPECT_EQ(report["processes"].size(), static_cast<std::size_t>(std::stoi(count)));
+  EXPECT_EQ(ticks, report.integer("/ticks"));
+  EXPECT_EQ(report.size("/processes"), static_cast<std::size_t>(std::stoi(count)));
 }
 
 TEST(ReportCommand, PipelineOnRandomRunsOfBothPolicies) {
@@ -257,12 +262,17 @@ TEST(ReportCommand, ATraceCutShortIsReportedWithAWarning) {
   EXPECT_NE(result.out.find(",,,"), std::string::npos) << "unfinished processes have no completion";
 }
 
-TEST(ReportCommand, HelpShowsTheUsage) {
-  const Result result = run("\"$REPORT\" --help");
-  EXPECT_EQ(result.status, 0);
-  for (const char* option : {"--format", "--width", "--timeline", "--svg", "FILE"}) {
-    EXPECT_NE(result.out.find(option), std::string::npos) << option;
+TEST(ReportCommand, HelpAndVersionGoToStandardOutput) {
+  const Result help = run("\"$REPORT\" --help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  for (const char* option : {"--format", "--width", "--timeline", "--svg", "--version", "FILE"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
+  const Result version = run("\"$REPORT\" --version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "scheduler-report " SCHEDULER_VERSION "\n");
+  EXPECT_EQ(version.err, "");
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Reading a run's trace back: what it gives, and what it refuses.
 #include <gtest/gtest.h>
 
-#include "report_support.h"
+#include <memory>
+
 #include "trace_reader.h"
+#include "write_run.h"
 
 namespace {
 
@@ -48,15 +50,29 @@ TEST(TraceReader, ReadsTheListingAndEveryTick) {
   EXPECT_EQ(segmentsOf(run), (std::vector<S>{{2, 0, 1}, {3, 1, 2}, {1, 2, 5}, {2, 5, 8}}));
 }
 
-TEST(TraceReader, PolicyComesFromThePrompts) {
-  const std::string srtf = traceOf(kWorked, true);
-  const std::string sjf = traceOf({{0, 2, 1}, {0, 1, 2}}, false);
-  const std::string listing = "Given processes with their id";
-  EXPECT_EQ(read(srtf).policy, Policy::kSrtf);
-  EXPECT_EQ(read(sjf).policy, Policy::kSjf);
-  // A trace that starts at the listing, with or without the line break before it.
-  EXPECT_EQ(read(srtf.substr(srtf.find(listing))).policy, Policy::kUnknown);
-  EXPECT_EQ(read(sjf.substr(sjf.find(listing) - 1)).policy, Policy::kUnknown);
+// The policy is the one the opening names: the choice made at the menu, or
+// the heading of a run started with options. A trace that starts at the
+// listing names none.
+TEST(TraceReader, PolicyComesFromTheOpening) {
+  const std::vector<Values> records = {{0, 2, 1}, {0, 1, 2}};
+  const std::string srtf = traceOf(records, promptLines(true));
+  const std::string sjf = traceOf(records, promptLines(false));
+  const std::string listing(trace::kListingHeaderLine);
+  const std::vector<std::pair<std::string, Policy>> cases = {
+      {srtf, Policy::kSrtf},
+      {sjf, Policy::kSjf},
+      {traceOf(records, {trace::kHeadingSjf}), Policy::kSjf},
+      {traceOf(records, {trace::kHeadingSrtf}), Policy::kSrtf},
+      // With or without the line break before the listing.
+      {srtf.substr(srtf.find(listing)), Policy::kUnknown},
+      {sjf.substr(sjf.find(listing) - 1), Policy::kUnknown},
+  };
+  for (const auto& [text, policy] : cases) {
+    const RunSummary run = read(text);
+    EXPECT_EQ(run.policy, policy) << text.substr(0, 40);
+    EXPECT_TRUE(run.complete());
+    EXPECT_EQ(segmentsOf(run), segmentsOf(read(sjf)));
+  }
 }
 
 TEST(TraceReader, WhereThePiecesBreakChangesNothing) {
@@ -79,8 +95,7 @@ TEST(TraceReader, WindowsLineEndingsReadLikeUnixOnes) {
 }
 
 TEST(TraceReader, NoProcessesIsAnEmptyRun) {
-  const RunSummary run = read(std::string(trace::kCountPrompt) + trace::kMenu + "\n" +
-                              trace::kChoicePrompt + trace::kListingHeader + "\n\n");
+  const RunSummary run = read(traceOf({}, promptLines(false)));
   EXPECT_TRUE(run.complete());
   EXPECT_TRUE(run.processes.empty());
   EXPECT_EQ(run.ticks, 0);
@@ -107,11 +122,15 @@ TEST(TraceReader, ATraceThatStopsEarlyKeepsWhatItSaw) {
 // it reads as a run that stops early, or, cut before the listing, as one
 // with no simulation; never as a broken line.
 TEST(TraceReader, EveryCutOfARealTraceIsAcceptedAsFarAsItGoes) {
-  const std::string menu = std::string(trace::kCountPrompt) + trace::kMenu + "\n";
+  const std::vector<std::string_view> prompts = promptLines(false);
   const std::vector<std::string> traces = {
-      traceOf(kWorked), traceOf({{0, 2, 1}, {0, 1, 2}}, false),
-      menu + trace::kChoicePrompt + trace::kInvalidChoice,
-      menu + trace::kChoicePrompt + "\nToo many processes: at most 100000 can be simulated\n"};
+      traceOf(kWorked),
+      traceOf({{0, 2, 1}, {0, 1, 2}}, prompts),
+      traceOf({{0, 2, 1}, {0, 1, 2}}, {trace::kHeadingSjf}),
+      traceOf({{1, 1, 1}}, {trace::kHeadingSrtf}),
+      joinLines(prompts) + "\n" + std::string(trace::kInvalidChoiceLine),
+      joinLines(prompts) + "\n" + std::string(trace::kTooManyLine) + "\n",
+  };
   for (const std::string& whole : traces) {
     for (const std::string& text : {whole, withCrLf(whole)}) {
       for (std::size_t cut = 0; cut <= text.size(); ++cut) {
@@ -144,14 +163,25 @@ TEST(TraceReader, RefusesWhatTheSimulatorNeverWrites) {
   // Lines: 1-4 prompts and menu, 5 the SRTF prompt, 6 the listing header,
   // 7-11 the listing, 12 and 13 its end, ticks from line 14 (three lines each).
   const std::string good = traceOf(kWorked);
-  const std::string menu = std::string(trace::kCountPrompt) + trace::kMenu + "\n";
+  const std::string prompts = joinLines(promptLines(false));
+  const std::string sjfHeading = traceOf(kWorked, {trace::kHeadingSjf});
   const std::vector<BadTrace> cases = {
       {"empty", "", 0, "the input is empty"},
-      {"exit", menu + trace::kChoicePrompt, 0, "ended at the menu (EXIT)"},
-      {"invalid", menu + trace::kChoicePrompt + trace::kInvalidChoice, 0, "invalid menu choice"},
-      {"too many",
-       menu + trace::kChoicePrompt + "\nToo many processes: at most 100000 can be simulated\n", 0,
-       "too large"},
+      {"exit", prompts, 0, "ended at the menu (EXIT)"},
+      {"invalid", prompts + "\n" + std::string(trace::kInvalidChoiceLine), 0,
+       "invalid menu choice"},
+      {"too many", prompts + "\n" + std::string(trace::kTooManyLine) + "\n", 0, "too large"},
+      {"too many, another limit",
+       edited(prompts + "\n" + std::string(trace::kTooManyLine) + "\n", "100000", "5"), 6,
+       "expected the listing"},
+      {"more after too many", prompts + "\n" + std::string(trace::kTooManyLine) + "\n\n", 7,
+       "expected the end of the trace after the refused count"},
+      {"invalid choice, then more", prompts + "\n" + std::string(trace::kInvalidChoiceLine) + "\n",
+       6, "expected the listing"},
+      {"heading, then prompts", std::string(trace::kHeadingSjf) + "\n" + prompts, 2,
+       "expected the listing"},
+      {"heading changed", edited(sjfHeading, "SJF", "FCFS"), 1, "or the listing"},
+      {"endless first line", std::string(std::size_t{1} << 17, 'x'), 1, "line is too long"},
       {"not a trace", "hello\n", 1, "expected \"Enter the no. of processes : 1.SJF\""},
       {"menu line changed", edited(good, " 2.SRTF\n", " 2.SRTF!\n"), 2, "expected \" 2.SRTF\""},
       {"menu lines left out", edited(good, " 2.SRTF\n 3.EXIT\n\n", ""), 2, "expected \" 2.SRTF\""},
@@ -212,6 +242,35 @@ TEST(TraceReader, RefusesWhatTheSimulatorNeverWrites) {
       EXPECT_EQ(e.line(), c.line) << c.name << ": " << e.what();
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
           << c.name << ": " << e.what();
+    }
+  }
+}
+
+// Each line in a buffer of its own exact size, so that the sanitizer build
+// catches a read of the byte after a line, whatever the line holds.
+TEST(RunReader, ReadsNoByteBeyondALine) {
+  const std::vector<std::string> lasts = {
+      "Ready Queue:  2 | 3 |", "Ready Queue:  2 | 3", "Ready Queue:  2 | 3 ", "Ready Queue:  2 |3",
+      "Ready Queue:  2 | ",    "Ready Queue:  2 |  ", "Ready Queue: ",        "Ready Queue:  |",
+      "Ready Queue:  2",       "Ready Queue:  ",      "Ready Queue",          "Running Process:1",
+  };
+  for (const std::string& last : lasts) {
+    report::RunReader reader(Policy::kSrtf);
+    try {
+      for (const std::string_view text : {std::string_view("0 1 1"),
+                                          {},
+                                          {"0 1 2"},
+                                          {},
+                                          {"0 1 3"},
+                                          {},
+                                          {},
+                                          {"Running Process:1"},
+                                          {last}}) {
+        const auto copy = std::make_unique<char[]>(text.size());
+        std::copy(text.begin(), text.end(), copy.get());
+        reader.line(std::string_view(copy.get(), text.size()));
+      }
+    } catch (const report::LineError&) {
     }
   }
 }

@@ -2,13 +2,18 @@
 // reports checked by hand and kept under golden/.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
-#include <nlohmann/json.hpp>
+#include <map>
+#include <sstream>
 
+#include "json_doc.h"
 #include "metrics.h"
 #include "render.h"
-#include "report_support.h"
+#include "run_wording.h"
+#include "scratch_files.h"
 #include "trace_reader.h"
+#include "write_run.h"
 
 namespace {
 
@@ -69,7 +74,7 @@ void expectGolden(const std::string& file, const std::string& actual) {
 TEST(ReportFormats, KnownRunsMatchTheirCheckedReports) {
   for (const Known& known : knownRuns()) {
     SCOPED_TRACE(known.name);
-    const Rendered out = renderAll(traceOf(known.records, known.srtf));
+    const Rendered out = renderAll(traceOf(known.records, promptLines(known.srtf)));
     expectGolden(std::string(known.name) + ".txt", out.text);
     expectGolden(std::string(known.name) + ".csv", out.csv);
     expectGolden(std::string(known.name) + ".json", out.json);
@@ -80,9 +85,9 @@ TEST(ReportFormats, NegativeFiguresAreShownAsTheyAreAndMarked) {
   const Rendered out = renderAll(traceOf({{5, 2, 1}, {7, 1, 2}}));
   EXPECT_NE(out.csv.find("\n1,5,2,0,2,-3,-5,-5\n"), std::string::npos) << out.csv;
   EXPECT_NE(out.text.find("-5*"), std::string::npos);
-  const auto json = nlohmann::json::parse(out.json);
-  EXPECT_EQ(json["ran_before_arrival"], nlohmann::json::array({1, 2}));
-  EXPECT_EQ(json["averages"]["waiting"], -5.0);
+  const JsonDoc json(out.json);
+  EXPECT_EQ(json["/ran_before_arrival"], "[1,2]");
+  EXPECT_EQ(json["/averages/waiting"], "-5.0");
 }
 
 TEST(ReportFormats, ACutTraceLeavesUnknownFiguresEmpty) {
@@ -94,31 +99,74 @@ TEST(ReportFormats, ACutTraceLeavesUnknownFiguresEmpty) {
   EXPECT_EQ(out.csv,
             "id,arrival,burst,first_run,completion,turnaround,waiting,response\n"
             "1,2,3,2,,,,0\n2,0,4,0,,,,0\n3,1,1,1,2,1,0,0\n");
-  const auto json = nlohmann::json::parse(out.json);
-  EXPECT_FALSE(json["complete"]);
-  EXPECT_EQ(json["ticks"], 3);
-  EXPECT_TRUE(json["processes"][0]["completion"].is_null());
-  EXPECT_EQ(json["averages"]["turnaround"], 1.0);
+  const JsonDoc json(out.json);
+  EXPECT_EQ(json["/complete"], "false");
+  EXPECT_EQ(json["/ticks"], "3");
+  EXPECT_EQ(json["/processes/0/completion"], "null");
+  EXPECT_EQ(json["/averages/turnaround"], "1.0");
   EXPECT_NE(out.text.find("3 of 8 ticks"), std::string::npos);
   EXPECT_NE(out.text.find("Unfinished: P1 and P2."), std::string::npos);
 }
 
+struct Told {
+  const char* name;
+  std::string trace;
+  const char* title;     // of the text report
+  const char* svgTitle;  // of the picture
+  const char* stops;     // the warning; "" for a whole trace
+};
+
+// The text, the picture, the JSON (and the command's warning, see its tests)
+// tell a run and how far its trace goes in the same words.
+TEST(ReportFormats, EveryFormatTellsHowFarTheTraceGoes) {
+  const std::string worked = traceOf({{2, 3, 1}, {0, 4, 2}, {1, 1, 3}});
+  std::size_t fourthTick = 0;
+  for (int i = 0; i < 4; ++i) fourthTick = worked.find("Running Process:", fourthTick + 1);
+  const std::size_t listing = worked.find("Given");
+  const std::vector<Told> cases = {
+      {"one tick", traceOf({{0, 1, 1}}, {trace::kHeadingSjf}),
+       "SJF (shortest job first): 1 process, 1 tick", "SJF: 1 process, 1 tick", ""},
+      {"cut in the ticks", worked.substr(0, fourthTick),
+       "SRTF (shortest remaining time first): 3 processes, 3 of 8 ticks (the trace stops early)",
+       "SRTF: 3 processes, 3 of 8 ticks (the trace stops early)",
+       "the trace stops early: 3 of 8 ticks seen"},
+      {"cut in the listing", worked.substr(listing, worked.find("0 4 2") - listing),
+       "Policy unknown (the trace starts at the listing): 1 process, the trace stops inside the "
+       "listing",
+       "Policy unknown: 1 process, the trace stops inside the listing",
+       "the trace stops inside the listing, after 1 process: no tick was seen"},
+  };
+  for (const Told& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Rendered out = renderAll(c.trace);
+    EXPECT_EQ(out.text.substr(0, out.text.find('\n')), c.title);
+    EXPECT_NE(out.svg.find(std::string(">") + c.svgTitle + "</text>"), std::string::npos);
+    const JsonDoc json(out.json);
+    std::string sentence = c.stops;
+    if (sentence.empty()) {
+      EXPECT_EQ(json["/stops_early"], "null");
+      EXPECT_EQ(out.text.find("The trace stops"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(json["/stops_early"], "\"" + std::string(c.stops) + "\"");
+    sentence[0] = 'T';
+    EXPECT_NE(out.text.find("\n" + sentence + ".\n"), std::string::npos) << out.text;
+  }
+}
+
 TEST(ReportFormats, ARunOfNoProcessesIsAnEmptyReport) {
-  const std::string trace = std::string(trace::kCountPrompt) + trace::kMenu + "\n" +
-                            trace::kChoicePrompt + trace::kSrtfPrompt + trace::kListingHeader +
-                            "\n\n";
-  const Rendered out = renderAll(trace);
+  const Rendered out = renderAll(traceOf({}));
   EXPECT_EQ(out.csv, "id,arrival,burst,first_run,completion,turnaround,waiting,response\n");
-  const auto json = nlohmann::json::parse(out.json);
-  EXPECT_TRUE(json["complete"]);
-  EXPECT_TRUE(json["processes"].empty());
-  EXPECT_TRUE(json["averages"]["waiting"].is_null());
+  const JsonDoc json(out.json);
+  EXPECT_EQ(json["/complete"], "true");
+  EXPECT_EQ(json["/processes"], "[]");
+  EXPECT_EQ(json["/averages/waiting"], "null");
   EXPECT_NE(out.text.find("(no ticks)"), std::string::npos);
 }
 
 // "1 tick", "1 process": the singular wherever the report counts one.
 TEST(ReportFormats, OneIsCountedInTheSingular) {
-  const std::string whole = traceOf({{0, 1, 1}}, false);
+  const std::string whole = traceOf({{0, 1, 1}}, promptLines(false));
   const std::string listed = whole.substr(0, whole.find(trace::kRunning));
   const std::string cutInListing = listed.substr(0, listed.rfind("\n\n"));
   struct Case {
@@ -149,44 +197,187 @@ TEST(ReportFormats, OneIsCountedInTheSingular) {
     for (const std::string& part : c.inText)
       EXPECT_NE(out.text.find(part), std::string::npos) << out.text;
     EXPECT_NE(out.svg.find(c.inPicture), std::string::npos) << c.inPicture;
-    EXPECT_EQ(report::stopsEarlyWarning(run), c.warning);
+    EXPECT_EQ(report::stopsEarly(run), c.warning);
   }
 }
 
-// Every line of the text report fits the width, however long the run.
+// The lines of `text` after the line `after` up to the line `until`.
+std::vector<std::string> linesBetween(const std::string& text, const std::string& after,
+                                      const std::string& until) {
+  const std::size_t from = text.find("\n" + after + "\n");
+  const std::size_t to = text.find("\n" + until + "\n", from);
+  EXPECT_NE(to, std::string::npos) << after;
+  std::istringstream in(text.substr(from + after.size() + 2, to - from - after.size() - 2));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The chart and the timeline fold to the width they are given, and use it:
+// their longest line falls short of it by less than one step of either.
 TEST(ReportFormats, GanttChartAndTimelineFoldToTheWidth) {
   std::vector<Values> records;
   for (int i = 0; i < 60; ++i) records.emplace_back(i % 9, 1 + i % 15, i + 1);
   const std::string trace = traceOf(records);
   for (int width : {20, 37, 80, 200}) {
-    const Rendered out = renderAll(trace, width);
-    std::istringstream lines(out.text.substr(0, out.text.find("\nProcesses\n")));
-    std::string line;
-    while (std::getline(lines, line)) {
-      EXPECT_LE(line.size(), static_cast<std::size_t>(std::max(width, 80))) << line;
-      if (line.rfind("+-", 0) == 0 || line.rfind("| P", 0) == 0) {
-        EXPECT_LE(line.size(), static_cast<std::size_t>(width)) << line;
+    const std::string text = renderAll(trace, width).text;
+    const std::vector<std::pair<const char*, std::vector<std::string>>> parts = {
+        {"chart", linesBetween(text, "Gantt chart",
+                               "Timeline (# running, . waiting: arrived and "
+                               "in the ready queue,")},
+        {"timeline",
+         linesBetween(text, "blank: not there, before its arrival or after it finished)",
+                      "Processes")}};
+    for (const auto& [part, lines] : parts) {
+      std::size_t longest = 0;
+      for (const std::string& line : lines) {
+        EXPECT_LE(line.size(), static_cast<std::size_t>(width)) << part << ": " << line;
+        longest = std::max(longest, line.size());
       }
+      EXPECT_GT(longest + 10, static_cast<std::size_t>(width)) << part << " at width " << width;
     }
   }
 }
 
-TEST(ReportFormats, SvgIsWellFormedWithABarPerSegment) {
-  for (const Known& known : knownRuns()) {
-    const std::string trace = traceOf(known.records, known.srtf);
+// One element of an SVG: its opening tag, and the text up to the next tag.
+struct Element {
+  std::string tag;
+  std::string text;
+
+  // The value of attribute `name`, "" when there is none.
+  std::string attribute(const std::string& name) const {
+    const std::size_t at = tag.find(" " + name + "=\"");
+    if (at == std::string::npos) return "";
+    const std::size_t from = at + name.size() + 3;
+    return tag.substr(from, tag.find('"', from) - from);
+  }
+  double number(const std::string& name) const {
+    const std::string value = attribute(name);
+    EXPECT_NE(value, "") << name << " in " << tag;
+    return std::strtod(value.c_str(), nullptr);
+  }
+};
+
+// The elements `<tag ...>` of `svg` whose class is `cls` ("" for none), in
+// order.
+std::vector<Element> elements(const std::string& svg, const std::string& tag,
+                              const std::string& cls) {
+  std::vector<Element> out;
+  for (std::size_t at = svg.find("<" + tag + " "); at != std::string::npos;
+       at = svg.find("<" + tag + " ", at + 1)) {
+    const std::size_t close = svg.find('>', at);
+    Element e{svg.substr(at, close + 1 - at),
+              svg.substr(close + 1, svg.find('<', close) - close - 1)};
+    if (e.attribute("class") == cls) out.push_back(e);
+  }
+  return out;
+}
+
+// Where the picture puts ticks and rows, read from its own axis and labels.
+struct Geometry {
+  double x0 = 0;            // of tick 0
+  double perTick = 0;       // pixels
+  std::map<int, double> y;  // of each process's label, near the middle of its row
+  double pitch = 18;        // from one row to the next: the least, when there is one row
+
+  double x(std::int64_t tick) const { return x0 + static_cast<double>(tick) * perTick; }
+};
+
+Geometry geometryOf(const std::string& svg) {
+  Geometry g;
+  const std::vector<Element> ticks = elements(svg, "text", "tick");
+  EXPECT_GE(ticks.size(), 3u);  // two numbered ticks and the axis's name
+  if (ticks.size() < 3) return g;
+  g.x0 = ticks[0].number("x");
+  g.perTick = (ticks[1].number("x") - g.x0) / std::stod(ticks[1].text);
+  for (const Element& label : elements(svg, "text", "label")) {
+    g.y[std::stoi(label.text.substr(1))] = label.number("y");
+  }
+  if (g.y.size() > 1) g.pitch = std::next(g.y.begin())->second - g.y.begin()->second;
+  return g;
+}
+
+// Whether a bar lies on the row whose label stands at `row`: its middle is
+// nearer that label than half the way to the next row's.
+bool onRow(const Element& bar, const Geometry& g, double row) {
+  return std::abs(bar.number("y") + bar.number("height") / 2 - row) < g.pitch / 2;
+}
+
+// Whether a bar spans ticks [from, to) on the row whose label stands at `row`.
+void expectBar(const Element& bar, const Geometry& g, std::int64_t from, std::int64_t to,
+               double row) {
+  EXPECT_NEAR(bar.number("x"), g.x(from), 0.01);
+  EXPECT_NEAR(bar.number("width"), g.x(to) - g.x(from), 0.01);
+  EXPECT_TRUE(onRow(bar, g, row)) << "bar at y " << bar.number("y") << ", row at " << row;
+}
+
+// A row per process in id order, a bar per run segment at its ticks, and the
+// time each process spent in the run, from its arrival, as a pale bar.
+TEST(ReportFormats, SvgDrawsEachProcessAndSegmentAtItsTicks) {
+  std::vector<Known> runs = knownRuns();
+  // Cut after three ticks: the unfinished stay in the picture to its end.
+  runs.push_back({"cut", {{2, 3, 1}, {0, 4, 2}, {1, 1, 3}}, true});
+  for (const Known& known : runs) {
+    SCOPED_TRACE(known.name);
+    std::string trace = traceOf(known.records, promptLines(known.srtf));
+    if (known.name == std::string("cut")) {
+      std::size_t cut = 0;
+      for (int i = 0; i < 4; ++i) cut = trace.find("Running Process:", cut + 1);
+      trace.resize(cut);
+    }
     report::TraceReader reader;
     reader.feed(trace);
     const report::RunSummary run = reader.finish();
-    const Rendered out = renderAll(trace);
-    std::size_t bars = 0;
-    for (std::size_t at = out.svg.find("<title>"); at != std::string::npos;
-         at = out.svg.find("<title>", at + 1)) {
-      ++bars;
+    const std::string svg = renderAll(trace).svg;
+    const Geometry g = geometryOf(svg);
+
+    ASSERT_EQ(g.y.size(), run.processes.size());
+    for (std::size_t i = 1; i < run.processes.size(); ++i) {
+      EXPECT_LT(g.y.at(static_cast<int>(i)), g.y.at(static_cast<int>(i + 1)));
     }
-    EXPECT_EQ(bars, run.segments.size()) << known.name;
+
+    const std::vector<Element> segments = elements(svg, "rect", "run");
+    ASSERT_EQ(segments.size(), run.segments.size());
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+      const report::Segment& s = run.segments[i];
+      SCOPED_TRACE("segment " + std::to_string(i));
+      expectBar(segments[i], g, s.start, s.end, g.y.at(s.id));
+    }
+
+    std::vector<Element> waits = elements(svg, "rect", "wait");
+    // The legend shows one as its key, above the rows.
+    const double firstRow = g.y.empty() ? 0 : g.y.begin()->second;
+    waits.erase(
+        std::remove_if(waits.begin(), waits.end(),
+                       [&](const Element& e) { return e.number("y") < firstRow - g.pitch; }),
+        waits.end());
+    for (const report::ProcessRun& p : run.processes) {
+      SCOPED_TRACE("process " + std::to_string(p.id));
+      const std::int64_t from = std::min<std::int64_t>(p.arrival, run.ticks);
+      const std::int64_t to = p.completion >= 0 ? p.completion : run.ticks;
+      const double row = g.y.at(p.id);
+      const auto wait = std::find_if(waits.begin(), waits.end(),
+                                     [&](const Element& e) { return onRow(e, g, row); });
+      if (to <= from) {
+        EXPECT_EQ(wait, waits.end()) << "no wait drawn";
+        continue;
+      }
+      ASSERT_NE(wait, waits.end());
+      expectBar(*wait, g, from, to, row);
+      waits.erase(wait);
+    }
+    EXPECT_TRUE(waits.empty()) << "a wait on no process's row";
+  }
+  expectGolden("worked.svg", renderAll(traceOf(knownRuns()[0].records)).svg);
+}
+
+TEST(ReportFormats, SvgIsWellFormed) {
+  const std::string xmllint = XMLLINT;
+  if (xmllint.empty()) GTEST_SKIP() << "xmllint is not installed: the SVG's form goes unchecked";
+  for (const Known& known : knownRuns()) {
     const std::string path = scratchPath(std::string(known.name) + ".svg");
-    writeFile(path, out.svg);
-    EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0) << known.name;
+    writeFile(path, renderAll(traceOf(known.records, promptLines(known.srtf))).svg);
+    EXPECT_EQ(std::system(("'" + xmllint + "' --noout '" + path + "'").c_str()), 0) << known.name;
     std::remove(path.c_str());
   }
 }
@@ -248,7 +439,7 @@ TEST(SvgPicture, EveryRowLabelledEveryBarWithItsTicksAndTheLastTickNumbered) {
   std::vector<std::pair<std::string, report::RunSummary>> runs;
   for (const Known& known : knownRuns()) {
     report::TraceReader reader;
-    reader.feed(traceOf(known.records, known.srtf));
+    reader.feed(traceOf(known.records, promptLines(known.srtf)));
     runs.emplace_back(known.name, reader.finish());
   }
   for (const auto& [count, burst] : {std::pair{1, 1}, {1, 2}, {50, 6}, {51, 2}, {300, 7}}) {

@@ -1,7 +1,5 @@
 #include "metrics.h"
 
-#include <fmt/format.h>
-
 namespace report {
 
 std::optional<double> Average::value() const {
@@ -53,35 +51,6 @@ Figures computeFigures(const RunSummary& run) {
     if (p.completion < 0 || p.completion > left.end) ++figures.preemptions;
   }
   return figures;
-}
-
-std::string policyName(Policy policy) {
-  switch (policy) {
-    case Policy::kSjf:
-      return "SJF";
-    case Policy::kSrtf:
-      return "SRTF";
-    case Policy::kUnknown:
-      break;
-  }
-  return "unknown";
-}
-
-std::string counted(std::int64_t count, std::string_view one, std::string_view many) {
-  return fmt::format("{} {}", count, count == 1 ? one : many);
-}
-
-std::string stopsEarlyWarning(const RunSummary& run) {
-  if (!run.listingComplete) {
-    return fmt::format(
-        "the trace stops inside the listing, after {}: no tick was seen",
-        counted(static_cast<std::int64_t>(run.processes.size()), "process", "processes"));
-  }
-  if (run.ticks < run.expectedTicks) {
-    return fmt::format("the trace stops early: {} of {} seen", run.ticks,
-                       counted(run.expectedTicks, "tick", "ticks"));
-  }
-  return {};
 }
 
 }  // namespace report

@@ -57,12 +57,4 @@ struct Figures {
 
 Figures computeFigures(const RunSummary& run);
 
-std::string policyName(Policy policy);  // "SJF", "SRTF" or "unknown"
-
-// A count and its noun: "1 tick", "2 ticks", "1 process", "0 processes".
-std::string counted(std::int64_t count, std::string_view one, std::string_view many);
-
-// What to tell a reader about a trace that stops early; empty when it is whole.
-std::string stopsEarlyWarning(const RunSummary& run);
-
 }  // namespace report

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <cstdio>
-#include <iterator>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace report {
 
@@ -21,8 +19,7 @@ class Output {
 
   template <class... Args>
   void print(fmt::format_string<Args...> format, Args&&... args) {
-    fmt::format_to(std::back_inserter(text_), format, std::forward<Args>(args)...);
-    spill();
+    vprint(format, fmt::make_format_args(args...));
   }
   void write(std::string_view text) {
     text_.append(text);
@@ -40,6 +37,10 @@ class Output {
   const std::string& text() const { return text_; }
 
  private:
+  // Every print formats through the {fmt} library's compiled engine, which no
+  // source of the report then expands for itself (build time only).
+  void vprint(fmt::string_view format, fmt::format_args args);
+
   void spill() {
     if (file_ != nullptr && text_.size() >= kSpillAt) flush();
   }

@@ -1,3 +1,5 @@
+#include <string>
+
 #include "render.h"
 
 namespace report {
@@ -6,7 +8,7 @@ namespace {
 
 // A figure and the comma after it; only the comma when it is unknown.
 void addField(std::string& line, const std::optional<std::int64_t>& value) {
-  if (value) line += fmt::format_int(*value).c_str();
+  if (value) line += std::to_string(*value);
   line += ',';
 }
 

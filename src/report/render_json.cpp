@@ -1,7 +1,9 @@
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "render.h"
+#include "run_wording.h"
 
 namespace report {
 
@@ -29,8 +31,7 @@ class JsonWriter {
 
   void number(std::string_view key, std::int64_t value) {
     next(key);
-    const fmt::format_int text(value);
-    out_.write({text.data(), text.size()});
+    out_.write(std::to_string(value));
   }
   void number(std::string_view key, const std::optional<std::int64_t>& value) {
     if (value) {
@@ -108,6 +109,12 @@ void renderJson(Output& out, const RunSummary& run, const Figures& figures) {
   }
   json.number("ticks", run.ticks);
   json.boolean("complete", run.complete());
+  const std::string stops = stopsEarly(run);
+  if (stops.empty()) {
+    json.null("stops_early");
+  } else {
+    json.plainString("stops_early", stops);  // our own words: nothing to escape
+  }
   json.number("context_switches", figures.contextSwitches);
   json.number("preemptions", figures.preemptions);
   json.beginArray("processes");

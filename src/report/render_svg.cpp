@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "render.h"
+#include "run_wording.h"
 
 namespace report {
 
@@ -178,9 +179,9 @@ void tickNumbers(Output& out, const Layout& l, std::int64_t ticks, double y) {
   const std::int64_t step = axisStep(l.tickWidth);
   for (std::int64_t t = 0; t < ticks; t += step) {
     if (t > 0 && l.x(ticks) - l.x(t) < kMinLabelGap) break;
-    text(out, "tick", l.x(t), y, fmt::format_int(t).c_str());
+    text(out, "tick", l.x(t), y, std::to_string(t));
   }
-  text(out, "tick", l.x(ticks), y, fmt::format_int(ticks).c_str());
+  text(out, "tick", l.x(ticks), y, std::to_string(ticks));
 }
 
 void axis(Output& out, const Layout& l, std::int64_t ticks) {
@@ -208,7 +209,7 @@ void table(Output& out, const Layout& l, const RunSummary& run, const Figures& f
     const ProcessFigures f = figuresOf(run.processes[i]);
     const auto values = figureRow(f);
     for (std::size_t c = 0; c < kFigureCount; ++c) {
-      std::string cell = values[c] ? fmt::format_int(*values[c]).str() : "-";
+      std::string cell = values[c] ? std::to_string(*values[c]) : "-";
       if (anyMarked) cell += f.ranBeforeArrival && values[c] && c >= kFromArrival ? '*' : ' ';
       text(out, "figure", l.columnRight[c], l.rowText(i), cell);
     }
@@ -232,12 +233,7 @@ void table(Output& out, const Layout& l, const RunSummary& run, const Figures& f
 }  // namespace
 
 void renderSvg(Output& out, const RunSummary& run, const Figures& figures) {
-  std::string title = fmt::format(
-      "{}: {}, ", run.policy == Policy::kUnknown ? "Policy unknown" : policyName(run.policy),
-      counted(static_cast<std::int64_t>(run.processes.size()), "process", "processes"));
-  title += run.complete() ? counted(run.ticks, "tick", "ticks")
-                          : fmt::format("{} of {} (the trace stops early)", run.ticks,
-                                        counted(run.expectedTicks, "tick", "ticks"));
+  const std::string title = runTitle(run, Naming::kShort);
   const std::string legend =
       fmt::format("has arrived and waits.   Context switches: {}, preemptions: {}.",
                   figures.contextSwitches, figures.preemptions);

@@ -1,19 +1,21 @@
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "render.h"
+#include "run_wording.h"
 
 namespace report {
 
 namespace {
 
-std::size_t digits(std::int64_t value) { return fmt::formatted_size("{}", value); }
+std::size_t digits(std::int64_t value) { return fmt::format("{}", value).size(); }
 
 std::string label(int id) { return fmt::format("P{}", id); }
 
@@ -27,30 +29,6 @@ std::string idList(const std::vector<int>& ids) {
   }
   if (ids.size() > kShown) out += fmt::format(", ... ({} in all)", ids.size());
   return out;
-}
-
-void heading(Output& out, const RunSummary& run) {
-  switch (run.policy) {
-    case Policy::kSrtf:
-      out.write("SRTF (shortest remaining time first)");
-      break;
-    case Policy::kSjf:
-      out.write("SJF (shortest job first)");
-      break;
-    case Policy::kUnknown:
-      out.write("Policy unknown (the trace starts at the listing)");
-      break;
-  }
-  out.print(": {}, ",
-            counted(static_cast<std::int64_t>(run.processes.size()), "process", "processes"));
-  if (run.complete()) {
-    out.print("{}\n", counted(run.ticks, "tick", "ticks"));
-  } else if (!run.listingComplete) {
-    out.write("the trace stops inside the listing\n");
-  } else {
-    out.print("{} of {} (the trace stops early)\n", run.ticks,
-              counted(run.expectedTicks, "tick", "ticks"));
-  }
 }
 
 // The textbook chart: a box per run segment, the tick at each boundary under
@@ -143,7 +121,8 @@ void timeline(Output& out, const RunSummary& run, std::size_t width) {
         if (s.end > to) break;  // goes on in the next block
       }
       while (!row.empty() && row.back() == ' ') row.pop_back();
-      out.print("{}\n", row);
+      out.write(row);
+      out.put('\n');
     }
   }
 }
@@ -151,13 +130,13 @@ void timeline(Output& out, const RunSummary& run, std::size_t width) {
 // A figure as the table shows it: "-" when unknown, "*" after a figure that
 // is measured from an arrival the process ran before.
 std::string cell(const std::optional<std::int64_t>& value, bool marked, bool anyMarked) {
-  std::string text = value ? fmt::format_int(*value).str() : "-";
+  std::string text = value ? std::to_string(*value) : "-";
   if (anyMarked) text += marked && value ? '*' : ' ';
   return text;
 }
 
 constexpr std::size_t kColumns = kFigureCount + 1;  // the id, then the figures
-using Row = std::array<std::string, kColumns>;
+using TableRow = std::array<std::string, kColumns>;
 
 // The width of a column of figures: that of its least or greatest value, or
 // of the "-" of an unknown one. Found without writing a figure (only for
@@ -188,7 +167,7 @@ class ColumnWidth {
 void table(Output& out, const RunSummary& run, const Figures& figures) {
   const bool anyMarked = !figures.ranBeforeArrival.empty();
   const std::size_t mark = anyMarked ? 1 : 0;
-  Row names;
+  TableRow names;
   names[0] = "id";
   for (std::size_t c = 1; c < kColumns; ++c) {
     names[c] = kFigureNames[c - 1];
@@ -209,7 +188,7 @@ void table(Output& out, const RunSummary& run, const Figures& figures) {
   }
 
   std::string line;
-  const auto printRow = [&](const Row& row) {
+  const auto printRow = [&](const TableRow& row) {
     line.assign(row[0]);
     line.append(widths[0] - row[0].size(), ' ');
     for (std::size_t c = 1; c < kColumns; ++c) {
@@ -222,7 +201,7 @@ void table(Output& out, const RunSummary& run, const Figures& figures) {
   };
   out.write("\nProcesses\n\n");
   printRow(names);
-  Row row;
+  TableRow row;
   for (const ProcessRun& p : run.processes) {
     const ProcessFigures f = figuresOf(p);
     const auto values = figureRow(f);
@@ -267,10 +246,9 @@ void notes(Output& out, const RunSummary& run, const Figures& figures) {
     for (const ProcessRun& p : run.processes) {
       if (p.completion < 0) unfinished.push_back(p.id);
     }
-    std::string text = run.listingComplete
-                           ? fmt::format("The trace stops early: {} of {} seen.", run.ticks,
-                                         counted(run.expectedTicks, "tick", "ticks"))
-                           : std::string("The trace stops inside the listing of processes.");
+    // The same words as the command's warning, as a sentence.
+    std::string text = stopsEarly(run) + ".";
+    text.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(text.front())));
     if (!unfinished.empty()) {
       text += fmt::format(
           "\n  Unfinished: {}.\n  They have no completion, turnaround or waiting time, and the\n"
@@ -289,7 +267,7 @@ void notes(Output& out, const RunSummary& run, const Figures& figures) {
 void renderText(Output& out, const RunSummary& run, const Figures& figures,
                 const TextOptions& options) {
   const auto width = static_cast<std::size_t>(std::max(options.width, 1));
-  heading(out, run);
+  out.print("{}\n", runTitle(run));
   ganttChart(out, run, width);
   if (options.timeline) timeline(out, run, width);
   table(out, run, figures);

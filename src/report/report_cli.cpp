@@ -1,6 +1,6 @@
 #include "report_cli.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +18,7 @@
 
 #include "metrics.h"
 #include "render.h"
+#include "run_wording.h"
 #include "trace_reader.h"
 
 namespace {
@@ -162,10 +163,12 @@ int reportMain(int argc, char** argv) {
                "Add a row per process and a column per tick to the text report");
   auto* svgOption =
       app.add_option("--svg", svgPath, "Also draw the Gantt chart as an SVG picture in this file");
+  app.set_version_flag("--version", "scheduler-report " SCHEDULER_VERSION,
+                       "Print the version and exit");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == 0) return app.exit(e);  // --help
+    if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
     complain(e.what());
     std::fputs("Run with --help for more information.\n", stderr);
     return kUsage;
@@ -210,7 +213,7 @@ int reportMain(int argc, char** argv) {
       }
     }
 
-    const std::string warning = report::stopsEarlyWarning(run);
+    const std::string warning = report::stopsEarly(run);
     if (!warning.empty()) complain("warning: " + warning);
 
     try {

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,20 +26,29 @@ std::vector<std::string> inputs(const std::string& path) {
   return files;
 }
 
+bool readWhole(const std::string& path, std::string& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  char buffer[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+  const bool ok = std::ferror(file) == 0;
+  std::fclose(file);
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::size_t replayed = 0;
   for (int i = 1; i < argc; ++i) {
-    for (const std::string& file : inputs(argv[i])) {
-      std::ifstream in(file, std::ios::binary);
-      const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-      if (!in.good() && !in.eof()) {
-        std::fprintf(stderr, "replay: cannot read %s\n", file.c_str());
+    for (const std::string& path : inputs(argv[i])) {
+      std::string bytes;
+      if (!readWhole(path, bytes)) {
+        std::perror(path.c_str());
         return 1;
       }
-      std::printf("%s\n", file.c_str());
+      std::printf("%s\n", path.c_str());
       std::fflush(stdout);  // names the input that crashes
       LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
       ++replayed;

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace report {
+
+// Cuts the input into lines as it comes, in pieces that may split a line
+// anywhere. A line is handed on without its line break, LF or CR LF.
+class LineSplitter {
+ public:
+  // Calls `onLine(text)` for each line that `bytes` completes, with lines()
+  // already counting it. `longest()` bounds a line still waiting for its
+  // break: a longer one throws TraceError, so that a broken input cannot fill
+  // memory.
+  template <class OnLine, class Longest>
+  void feed(std::string_view bytes, OnLine&& onLine, Longest&& longest) {
+    while (!bytes.empty()) {
+      const void* found = std::memchr(bytes.data(), '\n', bytes.size());
+      if (found == nullptr) {
+        carry_.append(bytes);
+        if (carry_.size() > longest()) tooLong();
+        return;
+      }
+      const auto length = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
+      ++lines_;
+      if (carry_.empty()) {
+        onLine(withoutCr(bytes.substr(0, length)));
+      } else {
+        carry_.append(bytes.substr(0, length));
+        onLine(withoutCr(carry_));
+        carry_.clear();
+      }
+      bytes.remove_prefix(length + 1);
+    }
+  }
+
+  // Whole lines so far.
+  std::int64_t lines() const { return lines_; }
+  // The last line when no line break ends it (a trace cut inside a line).
+  std::string_view rest() const { return withoutCr(carry_); }
+  bool empty() const { return lines_ == 0 && carry_.empty(); }
+
+ private:
+  static std::string_view withoutCr(std::string_view text) {
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    return text;
+  }
+  [[noreturn]] void tooLong() const;
+
+  std::string carry_;  // a line split across pieces
+  std::int64_t lines_ = 0;
+};
+
+}  // namespace report

@@ -1,0 +1,289 @@
+#include "run_reader.h"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <string>
+
+#include "trace_error.h"
+#include "trace_format.h"
+
+namespace report {
+
+namespace {
+
+using std::string_view;
+
+constexpr string_view kEntrySeparator = trace::kReadyEntryBefore;
+constexpr string_view kEntryEnd = trace::kReadyEntryAfter;
+constexpr std::size_t kWidestId = 10;  // digits of the largest 32-bit id
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits from the input, shortened when there are very many.
+std::string shownNumber(string_view digits) {
+  constexpr std::size_t kShown = 20;
+  return digits.size() <= kShown ? std::string(digits)
+                                 : std::string(digits.substr(0, kShown)) + "...";
+}
+
+// Reads a decimal number that must fit a signed 32-bit integer: an optional
+// minus sign, then digits. Advances `at` past it. `tooLarge` tells a number
+// that is well formed but out of range.
+bool readInt(string_view text, std::size_t& at, std::int64_t& value, bool& tooLarge) {
+  std::size_t i = at;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (negative) ++i;
+  const std::size_t digitsStart = i;
+  // Past the limit the value only has to stay known to be out of range.
+  constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<int>::max()} + 1;
+  std::int64_t magnitude = 0;
+  for (; i < text.size() && isDigit(text[i]); ++i) {
+    if (magnitude <= kLimit) magnitude = magnitude * 10 + (text[i] - '0');
+  }
+  // Plain decimal only, as the simulator writes it: no leading zero, no "-0".
+  if (i == digitsStart || (text[digitsStart] == '0' && (i - digitsStart > 1 || negative))) {
+    return false;
+  }
+  value = negative ? -magnitude : magnitude;
+  tooLarge = value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min();
+  at = i;
+  return true;
+}
+
+[[noreturn]] void fail(const std::string& message) { throw LineError(message); }
+
+}  // namespace
+
+// A line longer than any the simulator writes at this point is refused as
+// soon as it is seen.
+std::size_t RunReader::longestLine() const {
+  constexpr std::size_t kFixed = 1 << 16;
+  if (expect_ == Expect::kReadyOrEmpty) {
+    // " <id> |" for every process, ids at most 10 digits.
+    return kFixed + 13 * run_.processes.size();
+  }
+  return kFixed;
+}
+
+void RunReader::line(string_view text) {
+  switch (expect_) {
+    case Expect::kListingEntryOrEnd:
+      if (text.empty()) {
+        endOfListing();
+      } else {
+        listingEntry(text);
+        expect_ = Expect::kListingGap;
+      }
+      return;
+    case Expect::kListingGap:
+      if (!text.empty()) {
+        fail(fmt::format("expected an empty line after a listed process, found {}", quoted(text)));
+      }
+      expect_ = Expect::kListingEntryOrEnd;
+      return;
+    case Expect::kRunning:
+      runningLine(text);
+      return;
+    case Expect::kReadyOrEmpty:
+      if (othersLeft_ > 0) {
+        readyLine(text);
+      } else if (!text.empty()) {
+        fail(fmt::format("expected an empty line: no process but {} has work left, found {}",
+                         running_, quoted(text)));
+      }
+      expect_ = Expect::kEmptyEndingTick;
+      return;
+    case Expect::kEmptyEndingTick:
+      if (!text.empty()) {
+        fail(fmt::format("expected the empty line that ends tick {}, found {}", run_.ticks - 1,
+                         quoted(text)));
+      }
+      endOfTick();
+      return;
+    case Expect::kEnd:
+      fail(
+          fmt::format("expected the end of the trace after its last tick, found {}", quoted(text)));
+  }
+}
+
+void RunReader::listingEntry(string_view text) {
+  const auto malformed = [text] {
+    fail(fmt::format("expected a listed process \"<arrival> <burst> <id>\", found {}",
+                     quoted(text)));
+  };
+  std::int64_t values[3] = {};
+  std::size_t at = 0;
+  for (std::int64_t& value : values) {
+    if (at > 0) {
+      if (at >= text.size() || text[at] != ' ') malformed();
+      ++at;
+    }
+    bool tooLarge = false;
+    if (!readInt(text, at, value, tooLarge)) malformed();
+    if (tooLarge) fail(fmt::format("number out of the 32-bit range in {}", quoted(text)));
+  }
+  if (at != text.size()) malformed();
+  const auto expectedId = static_cast<std::int64_t>(run_.processes.size()) + 1;
+  if (values[2] != expectedId) {
+    fail(fmt::format("expected process {} to be listed next, found id {}", expectedId, values[2]));
+  }
+  if (values[0] < 0)
+    fail(fmt::format("process {} has a negative arrival {}", values[2], values[0]));
+  if (values[1] < 1)
+    fail(fmt::format("process {} has a burst of {}, below 1", values[2], values[1]));
+  ProcessRun process;
+  process.id = static_cast<int>(values[2]);
+  process.arrival = static_cast<int>(values[0]);
+  process.burst = static_cast<int>(values[1]);
+  process.remaining = process.burst;
+  run_.processes.push_back(process);
+  run_.expectedTicks += process.burst;
+}
+
+void RunReader::endOfListing() {
+  unfinished_ = static_cast<std::int64_t>(run_.processes.size());
+  namedAt_.assign(run_.processes.size(), -1);
+  expect_ = run_.expectedTicks == 0 ? Expect::kEnd : Expect::kRunning;
+}
+
+void RunReader::runningLine(string_view text) {
+  const string_view prefix = trace::kRunning;
+  std::size_t at = prefix.size();
+  std::int64_t id = 0;
+  bool tooLarge = false;
+  if (text.substr(0, prefix.size()) != prefix || at >= text.size() || !isDigit(text[at]) ||
+      !readInt(text, at, id, tooLarge) || at != text.size()) {
+    fail(
+        fmt::format("expected \"{}<id>\" for tick {}, found {}", prefix, run_.ticks, quoted(text)));
+  }
+  if (tooLarge || id < 1 || id > static_cast<std::int64_t>(run_.processes.size())) {
+    fail(fmt::format("tick {} runs process {}, which is not listed", run_.ticks,
+                     shownNumber(text.substr(prefix.size()))));
+  }
+  ProcessRun& process = run_.processes[static_cast<std::size_t>(id - 1)];
+  if (process.remaining == 0) {
+    fail(fmt::format("tick {} runs process {}, which has no work left (its burst of {} is used up)",
+                     run_.ticks, id, process.burst));
+  }
+
+  const std::int64_t tick = run_.ticks++;
+  if (process.firstRun < 0) process.firstRun = tick;
+  if (!run_.segments.empty() && run_.segments.back().id == process.id) {
+    run_.segments.back().end = tick + 1;
+  } else {
+    run_.segments.push_back(Segment{process.id, tick, tick + 1});
+  }
+  othersLeft_ = unfinished_ - 1;
+  std::int64_t& named = namedAt_[static_cast<std::size_t>(id - 1)];
+  named = tick;
+  if (--process.remaining == 0) {
+    process.completion = tick + 1;
+    --unfinished_;
+    named = kNever;
+  }
+  running_ = process.id;
+  expect_ = Expect::kReadyOrEmpty;
+}
+
+// " <id> |" once for every other process with work left, in any order.
+void RunReader::readyLine(string_view text) {
+  const string_view prefix = trace::kReadyQueue;
+  if (text.substr(0, prefix.size()) != prefix) {
+    fail(
+        fmt::format("expected the ready queue \"{}...\" ({} other processes have work left), "
+                    "found {}",
+                    prefix, othersLeft_, quoted(text)));
+  }
+  const std::int64_t tick = run_.ticks - 1;
+  const std::uint64_t processes = run_.processes.size();
+  const char* p = text.data() + prefix.size();
+  const char* const end = text.data() + text.size();
+  const auto malformed = [end](const char* entry) {
+    fail(fmt::format("expected \" <id> |\" in the ready queue, found {}",
+                     quoted(string_view(entry, static_cast<std::size_t>(end - entry)))));
+  };
+  // The entries are scanned up to the end of the line's last "|" (`stop`);
+  // anything after it cannot be a whole entry. That last byte is neither a
+  // space nor a digit, so each step below stops on it at the latest and none
+  // needs to test for the end of the text (only for speed).
+  const char* stop = end;
+  while (stop != p && stop[-1] != kEntryEnd.back()) --stop;
+  std::int64_t listed = 0;
+  while (p != stop) {
+    const char* const entry = p;
+    if (p[0] != kEntrySeparator[0] || p[1] < '1' || p[1] > '9') malformed(entry);
+    const char* const digits = ++p;
+    std::uint64_t id = 0;  // wraps harmlessly for absurdly long numbers, refused below
+    for (unsigned d = 0; (d = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p) {
+      id = id * 10 + d;
+    }
+    const auto length = static_cast<std::size_t>(p - digits);
+    if (p[0] != kEntryEnd[0] || p[1] != kEntryEnd[1]) malformed(entry);
+    p += 2;
+    if (length > kWidestId || id < 1 || id > processes) {
+      fail(fmt::format("the ready queue lists process {}, which is not listed",
+                       shownNumber(string_view(digits, length))));
+    }
+    std::int64_t& seen = namedAt_[id - 1];
+    if (seen >= tick) wrongReadyEntry(static_cast<std::int64_t>(id));
+    seen = tick;
+    ++listed;
+  }
+  if (stop != end) malformed(stop);
+  if (listed != othersLeft_) {
+    fail(fmt::format("the ready queue lists {} processes, but {} other processes have work left",
+                     listed, othersLeft_));
+  }
+}
+
+// Why process `id` may not stand in this tick's ready queue.
+void RunReader::wrongReadyEntry(std::int64_t id) const {
+  if (id == running_) fail(fmt::format("the ready queue lists process {}, which is running", id));
+  if (run_.processes[static_cast<std::size_t>(id - 1)].remaining == 0) {
+    fail(fmt::format("the ready queue lists process {}, which has finished", id));
+  }
+  fail(fmt::format("the ready queue lists process {} twice", id));
+}
+
+void RunReader::endOfTick() {
+  expect_ = run_.ticks == run_.expectedTicks ? Expect::kEnd : Expect::kRunning;
+}
+
+RunSummary RunReader::finish(string_view partial) {
+  // A cut trace may stop in the middle of a line, but what is there must
+  // still fit the line expected.
+  const auto fits = [partial](string_view fixed, string_view rest) {
+    const std::size_t shared = std::min(partial.size(), fixed.size());
+    if (partial.substr(0, shared) != fixed.substr(0, shared)) return false;
+    return partial.size() <= fixed.size() ||
+           partial.find_first_not_of(rest, fixed.size()) == string_view::npos;
+  };
+  bool ok = true;
+  switch (expect_) {
+    case Expect::kListingEntryOrEnd:
+      ok = fits("", "-0123456789 ");
+      break;
+    case Expect::kRunning:
+      ok = fits(trace::kRunning, "0123456789");
+      break;
+    case Expect::kReadyOrEmpty:
+      ok = othersLeft_ > 0 ? fits(trace::kReadyQueue, " 0123456789|") : partial.empty();
+      break;
+    case Expect::kListingGap:
+    case Expect::kEmptyEndingTick:
+    case Expect::kEnd:
+      ok = partial.empty();
+      break;
+  }
+  if (!ok) {
+    fail(fmt::format("the trace ends inside a line that does not fit it: {}", quoted(partial)));
+  }
+  if (expect_ == Expect::kListingEntryOrEnd || expect_ == Expect::kListingGap) {
+    // Stopped inside the listing: the processes so far, and no tick.
+    run_.listingComplete = false;
+  }
+  return std::move(run_);
+}
+
+}  // namespace report

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include "run_summary.h"
+
+namespace report {
+
+// Reads what follows a trace's opening, line by line: the listing of
+// processes, then one block per tick, checking each against the listing and
+// the ticks before it. Keeps only what the report needs.
+class RunReader {
+ public:
+  explicit RunReader(Policy policy) { run_.policy = policy; }
+
+  // Reads one whole line. Throws LineError at a line that breaks the form.
+  void line(std::string_view text);
+
+  // The longest line the simulator could write next: a longer one is refused
+  // before it is whole.
+  std::size_t longestLine() const;
+
+  // Ends the input, `partial` being the last line when no line break ends it:
+  // a trace cut there is read as far as it goes (see RunSummary::complete).
+  // Throws LineError when `partial` cannot start the line expected.
+  RunSummary finish(std::string_view partial);
+
+ private:
+  enum class Expect {
+    kListingEntryOrEnd,  // "<arrival> <burst> <id>", or the empty line that ends the listing
+    kListingGap,         // the empty line between two entries
+    kRunning,            // "Running Process:<id>"
+    kReadyOrEmpty,       // the ready queue, or the first of two empty lines
+    kEmptyEndingTick,    // the empty line that ends a tick
+    kEnd,                // nothing: the run is over
+  };
+
+  void listingEntry(std::string_view text);
+  void runningLine(std::string_view text);
+  void readyLine(std::string_view text);
+  void endOfListing();
+  void endOfTick();
+  [[noreturn]] void wrongReadyEntry(std::int64_t id) const;
+
+  RunSummary run_;
+  Expect expect_ = Expect::kListingEntryOrEnd;
+
+  // The tick being read.
+  int running_ = 0;              // id of the process that runs it
+  std::int64_t othersLeft_ = 0;  // unfinished processes besides it
+  std::int64_t unfinished_ = 0;  // processes with work left, after the ticks read
+  // Per process, the last tick whose ready queue may not name it: the last one
+  // that did, or that it ran in; kNever once it has finished. One test then
+  // catches every wrong entry (only for speed).
+  static constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+  std::vector<std::int64_t> namedAt_;
+};
+
+}  // namespace report

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace report {
+
+// A trace that is not what the simulator writes. `line` is the 1-based input
+// line the problem is on, or 0 when it concerns the trace as a whole.
+class TraceError : public std::runtime_error {
+ public:
+  TraceError(std::int64_t line, const std::string& message)
+      : std::runtime_error(message), line_(line) {}
+  std::int64_t line() const { return line_; }
+
+ private:
+  std::int64_t line_;
+};
+
+// A line that breaks the trace's form, told without its number: the parts of
+// the reader judge lines, and the reader, which counts them, makes it a
+// TraceError.
+class LineError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Shows a piece of the input inside a message: quoted, shortened, and with
+// anything unprintable written as an escape.
+std::string quoted(std::string_view text);
+
+}  // namespace report
