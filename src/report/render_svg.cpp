@@ -129,14 +129,14 @@ Layout layOut(const RunSummary& run, bool anyMarked, double headingsWidth) {
   const auto ticks = static_cast<double>(std::max<std::int64_t>(run.ticks, 1));
   int widestId = 0;
   for (const ProcessRun& p : run.processes) widestId = std::max(widestId, p.id);
-  l.left = kMargin + textWidth(fmt::formatted_size("P{}", widestId)) + 8;
+  l.left = kMargin + textWidth(1 + std::to_string(widestId).size()) + 8;
   l.tickWidth = std::clamp(kPlotWidth / ticks, kMinTick, kMaxTick);
   l.tickWidth = std::min(l.tickWidth, kMaxPlotWidth / ticks);
   l.rowHeight = std::clamp(kRowsHeight / static_cast<double>(rows), kMinRow, kMaxRow);
   l.plotWidth = ticks * l.tickWidth;
   l.plotHeight = static_cast<double>(rows) * l.rowHeight;
   // The last tick's number may stand out past the plot.
-  double right = l.left + l.plotWidth + textWidth(fmt::formatted_size("{}", run.ticks)) / 2;
+  double right = l.left + l.plotWidth + textWidth(std::to_string(run.ticks).size()) / 2;
   l.table = !run.processes.empty() && run.processes.size() <= kMaxTableRows;
   if (l.table) {
     std::array<std::size_t, kFigureCount> characters{};
@@ -146,7 +146,7 @@ Layout layOut(const RunSummary& run, bool anyMarked, double headingsWidth) {
     for (const ProcessRun& p : run.processes) {
       const auto figures = figureRow(figuresOf(p));
       for (std::size_t c = 0; c < kFigureCount; ++c) {
-        const std::size_t size = figures[c] ? fmt::formatted_size("{}", *figures[c]) : 1;
+        const std::size_t size = figures[c] ? std::to_string(*figures[c]).size() : 1;
         characters[c] = std::max(characters[c], size + (anyMarked ? 1 : 0));
       }
     }
