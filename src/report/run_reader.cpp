@@ -251,10 +251,10 @@ void RunReader::runningLine(string_view text) {
 void RunReader::readyLine(string_view text) {
   const string_view prefix = trace::kReadyQueue;
   if (text.substr(0, prefix.size()) != prefix) {
-    fail(
-        fmt::format("expected the ready queue \"{}...\" ({} other processes have work left), "
-                    "found {}",
-                    prefix, othersLeft_, quoted(text)));
+    fail(fmt::format(
+        "expected the ready queue \"{}...\" ({} other {}processes have work left), "
+        "found {}",
+        prefix, othersLeft_, run_.rules == Rules::kTextbook ? "arrived " : "", quoted(text)));
   }
   const std::int64_t tick = run_.ticks - 1;
   const std::uint64_t processes = run_.processes.size();
