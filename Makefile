@@ -19,8 +19,8 @@ run:
 	@cmake --build --preset run >>build/run.log 2>&1 || { cat build/run.log; exit 1; }
 	@./build/run/scheduler
 
-# Seconds `make fuzz` runs each fuzz target for: the trace reader's, then the
-# workload reader's.
+# Seconds `make fuzz` runs each fuzz target for: the trace reader's, the
+# workload reader's, then the answers reader's.
 FUZZ_SECONDS ?= 60
 
 deps:
@@ -44,11 +44,13 @@ bench: deps
 fuzz: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz
-	mkdir -p build/fuzz/corpus build/fuzz/workload_corpus
+	mkdir -p build/fuzz/corpus build/fuzz/workload_corpus build/fuzz/answers_corpus
 	./build/fuzz/trace_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
 	  -print_final_stats=1 build/fuzz/corpus tests/fuzz/corpus
 	./build/fuzz/workload_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
 	  -print_final_stats=1 build/fuzz/workload_corpus tests/fuzz/workload_corpus
+	./build/fuzz/answers_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+	  -print_final_stats=1 build/fuzz/answers_corpus tests/fuzz/answers_corpus
 
 # clang-tidy (checks in .clang-tidy) and cppcheck over every source, with the
 # compile commands of the dev build (without its precompiled headers). Headers are checked as their own files too.

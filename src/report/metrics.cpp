@@ -43,12 +43,18 @@ Figures computeFigures(const RunSummary& run) {
   }
   figures.turnaround.count = figures.waiting.count = figures.response.count = figures.finished;
 
-  // Segments break exactly where the running process changes.
-  for (std::size_t i = 1; i < run.segments.size(); ++i) {
-    ++figures.contextSwitches;
-    const Segment& left = run.segments[i - 1];
-    const ProcessRun& p = run.processes[static_cast<std::size_t>(left.id - 1)];
-    if (p.completion < 0 || p.completion > left.end) ++figures.preemptions;
+  // Segments break exactly where the running process changes. Idle ticks
+  // come only after a completion, so a switch is counted between the process
+  // before them and the one after.
+  const Segment* left = nullptr;
+  for (const Segment& s : run.segments) {
+    if (s.id == Segment::kIdle) continue;
+    if (left != nullptr && left->id != s.id) {
+      ++figures.contextSwitches;
+      const ProcessRun& p = run.processes[static_cast<std::size_t>(left->id - 1)];
+      if (p.completion < 0 || p.completion > left->end) ++figures.preemptions;
+    }
+    left = &s;
   }
   return figures;
 }

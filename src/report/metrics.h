@@ -49,7 +49,7 @@ struct Figures {
   Average turnaround;
   Average waiting;
   Average response;
-  std::int64_t contextSwitches = 0;   // ticks whose process differs from the previous tick's
+  std::int64_t contextSwitches = 0;   // ticks whose process differs from the last one to run
   std::int64_t preemptions = 0;       // switches away from a process with work left
   std::vector<int> ranBeforeArrival;  // ids
   std::int64_t finished = 0;

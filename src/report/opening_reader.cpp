@@ -32,19 +32,21 @@ struct Row {
   bool shown;
   string_view name;
   Policy policy;    // kListing: the policy the lines before named
+  Rules rules;      // kListing: the rules they named
   string_view why;  // kLast: why the run simulated nothing
 };
 
 constexpr Row prompt(Step after, Step step, string_view text, bool shown = true,
                      string_view name = {}) {
-  return {after, step, text, Kind::kLine, shown, name, Policy::kUnknown, {}};
+  return {after, step, text, Kind::kLine, shown, name, Policy::kUnknown, Rules::kProgram, {}};
 }
-constexpr Row listing(Step after, Policy policy) {
-  return {after,  Step::kDone, trace::kListingHeaderLine, Kind::kListing, true, "the listing",
-          policy, {}};
+constexpr Row listing(Step after, Policy policy, Rules rules = Rules::kProgram) {
+  return {after,          Step::kDone, trace::kListingHeaderLine,
+          Kind::kListing, true,        "the listing",
+          policy,         rules,       {}};
 }
 constexpr Row last(Step after, string_view text, string_view why) {
-  return {after, Step::kDone, text, Kind::kLast, false, {}, Policy::kUnknown, why};
+  return {after, Step::kDone, text, Kind::kLast, false, {}, Policy::kUnknown, Rules::kProgram, why};
 }
 
 // Every opening the simulator writes, whole or cut anywhere, is a path through
@@ -69,6 +71,10 @@ constexpr Row kRows[] = {
     listing(Step::kHeadingSjf, Policy::kSjf),
     prompt(Step::kStart, Step::kHeadingSrtf, trace::kHeadingSrtf, false),
     listing(Step::kHeadingSrtf, Policy::kSrtf),
+    prompt(Step::kStart, Step::kHeadingSjfTextbook, trace::kHeadingSjfTextbook, false),
+    listing(Step::kHeadingSjfTextbook, Policy::kSjf, Rules::kTextbook),
+    prompt(Step::kStart, Step::kHeadingSrtfTextbook, trace::kHeadingSrtfTextbook, false),
+    listing(Step::kHeadingSrtfTextbook, Policy::kSrtf, Rules::kTextbook),
     // A trace that starts at the listing, with or without the line break
     // before it, does not say its policy.
     listing(Step::kStart, Policy::kUnknown),
@@ -92,6 +98,7 @@ bool OpeningReader::line(string_view text) {
     if (text == r.text) {
       at_ = r.step;
       policy_ = r.policy;
+      rules_ = r.rules;
       return r.kind == Kind::kListing;
     }
     if (!r.shown) continue;

@@ -25,6 +25,8 @@ class OpeningReader {
     kRefused,
     kHeadingSjf,
     kHeadingSrtf,
+    kHeadingSjfTextbook,
+    kHeadingSrtfTextbook,
     kBreak,
     kDone
   };
@@ -35,6 +37,7 @@ class OpeningReader {
   bool line(std::string_view text);
 
   Policy policy() const { return policy_; }
+  Rules rules() const { return rules_; }
 
   // For a trace that ends inside its opening, `partial` being its last line
   // when no line break ends it: why there is no simulation. Throws LineError
@@ -44,6 +47,7 @@ class OpeningReader {
  private:
   Step at_ = Step::kStart;
   Policy policy_ = Policy::kUnknown;
+  Rules rules_ = Rules::kProgram;
 };
 
 }  // namespace report

@@ -15,6 +15,10 @@ struct TextOptions {
 void renderText(Output& out, const RunSummary& run, const Figures& figures,
                 const TextOptions& options);
 
+// The header of the CSV report, which answer files share.
+inline constexpr char kCsvHeader[] =
+    "id,arrival,burst,first_run,completion,turnaround,waiting,response\n";
+
 // One row per process in id order under a fixed header; integers only, an
 // empty field where a figure is unknown.
 void renderCsv(Output& out, const RunSummary& run);

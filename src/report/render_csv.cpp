@@ -15,7 +15,7 @@ void addField(std::string& line, const std::optional<std::int64_t>& value) {
 }  // namespace
 
 void renderCsv(Output& out, const RunSummary& run) {
-  out.write("id,arrival,burst,first_run,completion,turnaround,waiting,response\n");
+  out.write(kCsvHeader);
   std::string line;
   for (const ProcessRun& p : run.processes) {
     const ProcessFigures f = figuresOf(p);

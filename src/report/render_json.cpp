@@ -107,7 +107,11 @@ void renderJson(Output& out, const RunSummary& run, const Figures& figures) {
   } else {
     json.plainString("policy", policyName(run.policy));
   }
+  // Only a run under the textbook rules says so, and counts its idle ticks:
+  // the program's own runs have none.
+  if (run.rules == Rules::kTextbook) json.plainString("rules", "textbook");
   json.number("ticks", run.ticks);
+  if (run.rules == Rules::kTextbook) json.number("idle_ticks", run.idleTicks);
   json.boolean("complete", run.complete());
   const std::string stops = stopsEarly(run);
   if (stops.empty()) {
@@ -140,7 +144,8 @@ void renderJson(Output& out, const RunSummary& run, const Figures& figures) {
   json.beginArray("segments");
   for (const Segment& s : run.segments) {
     json.beginObject();
-    json.number("id", s.id);
+    // Idle ticks have no process: null.
+    json.number("id", s.id == Segment::kIdle ? std::nullopt : std::optional<std::int64_t>(s.id));
     json.number("start", s.start);
     json.number("end", s.end);
     json.end();

@@ -294,6 +294,15 @@ void renderSvg(Output& out, const RunSummary& run, const Figures& figures) {
 
   const double gap = std::round(l.rowHeight * 0.12);
   for (const Segment& s : run.segments) {
+    if (s.id == Segment::kIdle) {
+      // Idle ticks shade the whole height of the chart: no row runs.
+      out.print(R"(<rect class="idle" x="{:.2f}" y="{:.2f}" width="{:.2f}" height="{:.2f}" )"
+                R"(fill="#d0d4d9" fill-opacity="0.6">)"
+                "<title>idle from tick {} to {}</title></rect>\n",
+                l.x(s.start), l.y(0), l.x(s.end) - l.x(s.start), l.bottom() - l.y(0), s.start,
+                s.end);
+      continue;
+    }
     const auto row = static_cast<std::size_t>(s.id - 1);
     out.print(R"(<rect class="run" x="{:.2f}" y="{:.2f}" width="{:.2f}" height="{:.2f}" fill="{}">)"
               "<title>P{} runs from tick {} to {}</title></rect>\n",

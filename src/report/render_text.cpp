@@ -19,6 +19,9 @@ std::size_t digits(std::int64_t value) { return fmt::format("{}", value).size();
 
 std::string label(int id) { return fmt::format("P{}", id); }
 
+// A box of the Gantt chart: the process, or idle ticks.
+std::string segmentLabel(const Segment& s) { return s.id == Segment::kIdle ? "idle" : label(s.id); }
+
 // "1, 4 and 7", or the first few and how many there are in all.
 std::string idList(const std::vector<int>& ids) {
   constexpr std::size_t kShown = 8;
@@ -42,7 +45,7 @@ void ganttChart(Output& out, const RunSummary& run, std::size_t width) {
   // From one box's left edge to the next: the label with a space on each side,
   // and room for the boundary's tick number.
   const auto span = [](const Segment& s) {
-    return std::max(label(s.id).size() + 3, digits(s.start) + 1);
+    return std::max(segmentLabel(s).size() + 3, digits(s.start) + 1);
   };
   std::size_t first = 0;
   while (first < run.segments.size()) {
@@ -63,7 +66,7 @@ void ganttChart(Output& out, const RunSummary& run, std::size_t width) {
       const std::size_t w = span(s);
       border += '+';
       border.append(w - 1, '-');
-      const std::string name = label(s.id);
+      const std::string name = segmentLabel(s);
       boxes += "| " + name;
       boxes.append(w - 2 - name.size(), ' ');
       const std::string tick = fmt::format("{}", s.start);
@@ -78,15 +81,17 @@ void ganttChart(Output& out, const RunSummary& run, std::size_t width) {
 
 // One row per process, one column per tick, folded into blocks of columns.
 void timeline(Output& out, const RunSummary& run, std::size_t width) {
-  out.write(
+  out.print(
       "\nTimeline (# running, . waiting: arrived and in the ready queue,\n"
-      "blank: not there, before its arrival or after it finished)\n");
+      "blank: not there, before its arrival or after it finished{})\n",
+      run.idleTicks > 0 ? ";\n- idle: no process ran" : "");
   if (run.ticks == 0) {
     out.write("\n(no ticks)\n");
     return;
   }
   std::size_t labelWidth = 0;
   for (const ProcessRun& p : run.processes) labelWidth = std::max(labelWidth, label(p.id).size());
+  if (run.idleTicks > 0) labelWidth = std::max(labelWidth, std::size_t{4});  // "idle"
   labelWidth += 2;
   constexpr std::int64_t kStep = 10;  // a tick number every ten columns
   const auto room = static_cast<std::int64_t>(width > labelWidth ? width - labelWidth : 0);
@@ -94,8 +99,15 @@ void timeline(Output& out, const RunSummary& run, std::size_t width) {
 
   // The segments of each process, in time order, and how far each row has got.
   std::vector<std::vector<Segment>> runs(run.processes.size());
-  for (const Segment& s : run.segments) runs[static_cast<std::size_t>(s.id - 1)].push_back(s);
+  for (const Segment& s : run.segments) {
+    if (s.id != Segment::kIdle) runs[static_cast<std::size_t>(s.id - 1)].push_back(s);
+  }
   std::vector<std::size_t> cursor(run.processes.size(), 0);
+  std::vector<Segment> idle;
+  for (const Segment& s : run.segments) {
+    if (s.id == Segment::kIdle) idle.push_back(s);
+  }
+  std::size_t idleCursor = 0;
 
   for (std::int64_t from = 0; from < run.ticks; from += perBlock) {
     const std::int64_t to = std::min(run.ticks, from + perBlock);
@@ -117,6 +129,21 @@ void timeline(Output& out, const RunSummary& run, std::size_t width) {
         const Segment& s = runs[i][k];
         for (std::int64_t t = std::max(s.start, from); t < std::min(s.end, to); ++t) {
           row[labelWidth + static_cast<std::size_t>(t - from)] = '#';
+        }
+        if (s.end > to) break;  // goes on in the next block
+      }
+      while (!row.empty() && row.back() == ' ') row.pop_back();
+      out.write(row);
+      out.put('\n');
+    }
+    if (!idle.empty()) {
+      row.assign(labelWidth, ' ');
+      row.replace(0, 4, "idle");
+      for (; idleCursor < idle.size() && idle[idleCursor].start < to; ++idleCursor) {
+        const Segment& s = idle[idleCursor];
+        row.resize(labelWidth + static_cast<std::size_t>(std::min(s.end, to) - from), ' ');
+        for (std::int64_t t = std::max(s.start, from); t < std::min(s.end, to); ++t) {
+          row[labelWidth + static_cast<std::size_t>(t - from)] = '-';
         }
         if (s.end > to) break;  // goes on in the next block
       }
@@ -274,6 +301,12 @@ void renderText(Output& out, const RunSummary& run, const Figures& figures,
   averages(out, figures);
   out.print("\nContext switches: {}   Preemptions: {}\n", figures.contextSwitches,
             figures.preemptions);
+  if (run.rules == Rules::kTextbook && run.ticks > 0) {
+    const std::int64_t busy = run.ticks - run.idleTicks;
+    out.print("Idle ticks: {}   CPU utilisation: {:.2f}% ({} of {} busy)\n", run.idleTicks,
+              100.0 * static_cast<double>(busy) / static_cast<double>(run.ticks), busy,
+              counted(run.ticks, "tick", "ticks"));
+  }
   notes(out, run, figures);
   out.write(
       "\nDefinitions (ticks are numbered from 0)\n\n"
@@ -284,6 +317,11 @@ void renderText(Output& out, const RunSummary& run, const Figures& figures,
       "  response    first run - arrival\n"
       "  A context switch is a tick whose running process differs from the previous\n"
       "  tick's; a preemption is a switch away from a process that still had work left.\n");
+  if (run.idleTicks > 0) {
+    out.write(
+        "  Idle ticks, on which no process has arrived with work left, count as no\n"
+        "  process: a switch is counted from the process before them to the one after.\n");
+  }
 }
 
 }  // namespace report

@@ -16,6 +16,8 @@
 #include <string>
 #include <system_error>
 
+#include "check.h"
+#include "exercise.h"
 #include "metrics.h"
 #include "render.h"
 #include "run_wording.h"
@@ -152,6 +154,8 @@ int reportMain(int argc, char** argv) {
   int width = 0;
   bool withTimeline = false;
   std::string svgPath;
+  bool exercise = false;
+  std::string answersPath;
   app.add_option("FILE", input, "The trace: the whole output of one run");
   app.add_option("--format", format, "text (default), csv or json")
       ->check(CLI::IsMember({"text", "csv", "json"}));
@@ -163,6 +167,14 @@ int reportMain(int argc, char** argv) {
                "Add a row per process and a column per tick to the text report");
   auto* svgOption =
       app.add_option("--svg", svgPath, "Also draw the Gantt chart as an SVG picture in this file");
+  app.add_flag("--exercise", exercise,
+               "Write the run as an exercise: the processes and a table to fill in, without "
+               "the answers (--format csv: the blank answer file)");
+  auto* checkOption =
+      app.add_option("--check", answersPath,
+                     "Check a learner's answers (CSV, as --exercise --format csv writes them) "
+                     "against the run")
+          ->type_name("ANSWERS");
   app.set_version_flag("--version", "scheduler-report " SCHEDULER_VERSION,
                        "Print the version and exit");
   try {
@@ -176,6 +188,20 @@ int reportMain(int argc, char** argv) {
   if (format != "text" && (withTimeline || widthOption->count() > 0)) {
     complain("--timeline and --width go with --format text");
     return kUsage;
+  }
+  if (exercise || checkOption->count() > 0) {
+    const char* refusal =
+        exercise && checkOption->count() > 0 ? "--exercise and --check cannot be used together"
+        : withTimeline || widthOption->count() > 0 || svgOption->count() > 0
+            ? "--timeline, --width and --svg go with the report, not with --exercise or --check"
+        : exercise && format == "json" ? "--exercise writes text or csv"
+        : !exercise && format == "csv" ? "--check writes text or json"
+                                       : nullptr;
+    if (refusal != nullptr) {
+      complain(refusal);
+      return kUsage;
+    }
+    if (checkOption->count() > 0) return report::runCheck(answersPath, input, format == "json");
   }
   if (svgOption->count() > 0) {
     const std::string refusal = svgNameRefusal(svgPath, input);
@@ -218,7 +244,13 @@ int reportMain(int argc, char** argv) {
 
     try {
       report::Output out(stdout);
-      if (format == "csv") {
+      if (exercise) {
+        if (format == "csv") {
+          report::renderBlankAnswers(out, run);
+        } else {
+          report::renderExercise(out, run);
+        }
+      } else if (format == "csv") {
         report::renderCsv(out, run);
       } else if (format == "json") {
         report::renderJson(out, run, figures);
@@ -231,6 +263,9 @@ int reportMain(int argc, char** argv) {
       complain(fmt::format("write error: {}", e.code().message()));
       return kReportFailed;
     }
+  } catch (const std::invalid_argument& e) {
+    complain(fmt::format("{}: {}", inputName, e.what()));  // no exercise in this trace
+    return kReportFailed;
   } catch (const report::TraceError& e) {
     complain(e.line() > 0 ? fmt::format("line {}: {}", e.line(), e.what()) : e.what());
     return kReportFailed;

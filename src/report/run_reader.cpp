@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 
 #include "trace_error.h"
 #include "trace_format.h"
@@ -83,14 +84,21 @@ void RunReader::line(string_view text) {
       expect_ = Expect::kListingEntryOrEnd;
       return;
     case Expect::kRunning:
-      runningLine(text);
+      if (text == trace::kIdle) {
+        idleLine();
+      } else {
+        runningLine(text);
+      }
       return;
     case Expect::kReadyOrEmpty:
       if (othersLeft_ > 0) {
         readyLine(text);
       } else if (!text.empty()) {
-        fail(fmt::format("expected an empty line: no process but {} has work left, found {}",
-                         running_, quoted(text)));
+        if (running_ == Segment::kIdle) {
+          fail(fmt::format("expected an empty line after an idle tick, found {}", quoted(text)));
+        }
+        fail(fmt::format("expected an empty line: no {}process but {} has work left, found {}",
+                         run_.rules == Rules::kTextbook ? "arrived " : "", running_, quoted(text)));
       }
       expect_ = Expect::kEmptyEndingTick;
       return;
@@ -144,7 +152,52 @@ void RunReader::listingEntry(string_view text) {
 void RunReader::endOfListing() {
   unfinished_ = static_cast<std::int64_t>(run_.processes.size());
   namedAt_.assign(run_.processes.size(), -1);
+  if (run_.rules == Rules::kTextbook) {
+    // The processor idles only while nothing has arrived, so the run's length
+    // follows from the listing alone, whatever the order of the processes.
+    for (const ProcessRun& p : run_.processes) arrivals_.push_back(p.arrival);
+    std::sort(arrivals_.begin(), arrivals_.end());
+    std::vector<const ProcessRun*> byArrival;
+    for (const ProcessRun& p : run_.processes) byArrival.push_back(&p);
+    std::stable_sort(
+        byArrival.begin(), byArrival.end(),
+        [](const ProcessRun* a, const ProcessRun* b) { return a->arrival < b->arrival; });
+    std::int64_t end = 0;
+    for (const ProcessRun* p : byArrival) end = std::max<std::int64_t>(end, p->arrival) + p->burst;
+    run_.expectedTicks = end;
+  }
   expect_ = run_.expectedTicks == 0 ? Expect::kEnd : Expect::kRunning;
+}
+
+std::int64_t RunReader::arrivedLeft(std::int64_t tick) {
+  while (arrived_ < arrivals_.size() && arrivals_[arrived_] <= tick) ++arrived_;
+  return static_cast<std::int64_t>(arrived_) - finished_;
+}
+
+void RunReader::idleLine() {
+  const std::int64_t tick = run_.ticks;
+  if (run_.rules != Rules::kTextbook) {
+    fail(fmt::format("tick {} is idle, but only a run under the textbook rules has idle ticks",
+                     tick));
+  }
+  if (arrivedLeft(tick) > 0) {
+    for (const ProcessRun& p : run_.processes) {
+      if (p.arrival <= tick && p.remaining > 0) {
+        fail(fmt::format("tick {} is idle while process {} has arrived with {} left", tick, p.id,
+                         p.remaining));
+      }
+    }
+  }
+  ++run_.ticks;
+  ++run_.idleTicks;
+  if (!run_.segments.empty() && run_.segments.back().id == Segment::kIdle) {
+    run_.segments.back().end = tick + 1;
+  } else {
+    run_.segments.push_back(Segment{Segment::kIdle, tick, tick + 1});
+  }
+  othersLeft_ = 0;
+  running_ = Segment::kIdle;
+  expect_ = Expect::kReadyOrEmpty;
 }
 
 void RunReader::runningLine(string_view text) {
@@ -168,18 +221,26 @@ void RunReader::runningLine(string_view text) {
   }
 
   const std::int64_t tick = run_.ticks++;
+  othersLeft_ = unfinished_ - 1;
+  if (run_.rules == Rules::kTextbook) {
+    if (process.arrival > tick) {
+      fail(fmt::format("tick {} runs process {} before its arrival at {}", tick, id,
+                       process.arrival));
+    }
+    othersLeft_ = arrivedLeft(tick) - 1;
+  }
   if (process.firstRun < 0) process.firstRun = tick;
   if (!run_.segments.empty() && run_.segments.back().id == process.id) {
     run_.segments.back().end = tick + 1;
   } else {
     run_.segments.push_back(Segment{process.id, tick, tick + 1});
   }
-  othersLeft_ = unfinished_ - 1;
   std::int64_t& named = namedAt_[static_cast<std::size_t>(id - 1)];
   named = tick;
   if (--process.remaining == 0) {
     process.completion = tick + 1;
     --unfinished_;
+    ++finished_;
     named = kNever;
   }
   running_ = process.id;
@@ -190,10 +251,10 @@ void RunReader::runningLine(string_view text) {
 void RunReader::readyLine(string_view text) {
   const string_view prefix = trace::kReadyQueue;
   if (text.substr(0, prefix.size()) != prefix) {
-    fail(
-        fmt::format("expected the ready queue \"{}...\" ({} other processes have work left), "
-                    "found {}",
-                    prefix, othersLeft_, quoted(text)));
+    fail(fmt::format(
+        "expected the ready queue \"{}...\" ({} other {}processes have work left), "
+        "found {}",
+        prefix, othersLeft_, run_.rules == Rules::kTextbook ? "arrived " : "", quoted(text)));
   }
   const std::int64_t tick = run_.ticks - 1;
   const std::uint64_t processes = run_.processes.size();
@@ -210,6 +271,8 @@ void RunReader::readyLine(string_view text) {
   const char* stop = end;
   while (stop != p && stop[-1] != kEntryEnd.back()) --stop;
   std::int64_t listed = 0;
+  std::int64_t previous = 0;  // the id listed before, for the textbook's order
+  const bool ordered = run_.rules == Rules::kTextbook;
   while (p != stop) {
     const char* const entry = p;
     if (p[0] != kEntrySeparator[0] || p[1] < '1' || p[1] > '9') malformed(entry);
@@ -229,11 +292,29 @@ void RunReader::readyLine(string_view text) {
     if (seen >= tick) wrongReadyEntry(static_cast<std::int64_t>(id));
     seen = tick;
     ++listed;
+    if (ordered) {
+      if (previous > 0) checkReadyOrder(previous, static_cast<std::int64_t>(id));
+      previous = static_cast<std::int64_t>(id);
+    }
   }
   if (stop != end) malformed(stop);
   if (listed != othersLeft_) {
-    fail(fmt::format("the ready queue lists {} processes, but {} other processes have work left",
-                     listed, othersLeft_));
+    fail(fmt::format("the ready queue lists {} processes, but {} other {}processes have work left",
+                     listed, othersLeft_, ordered ? "arrived " : ""));
+  }
+}
+
+// Under the textbook rules the ready queue lists the processes in the order
+// they would run: least time left, then earlier arrival, then lower id.
+void RunReader::checkReadyOrder(std::int64_t before, std::int64_t after) const {
+  const ProcessRun& a = run_.processes[static_cast<std::size_t>(before - 1)];
+  const ProcessRun& b = run_.processes[static_cast<std::size_t>(after - 1)];
+  const auto key = [](const ProcessRun& p) { return std::tuple(p.remaining, p.arrival, p.id); };
+  if (key(b) < key(a)) {
+    fail(fmt::format(
+        "the ready queue lists process {} ({} left, arrived at {}) before process {} ({} left, "
+        "arrived at {}), which would run first",
+        a.id, a.remaining, a.arrival, b.id, b.remaining, b.arrival));
   }
 }
 
@@ -265,7 +346,8 @@ RunSummary RunReader::finish(string_view partial) {
       ok = fits("", "-0123456789 ");
       break;
     case Expect::kRunning:
-      ok = fits(trace::kRunning, "0123456789");
+      ok = fits(trace::kRunning, "0123456789") ||
+           (run_.rules == Rules::kTextbook && fits(trace::kIdle, ""));
       break;
     case Expect::kReadyOrEmpty:
       ok = othersLeft_ > 0 ? fits(trace::kReadyQueue, " 0123456789|") : partial.empty();

@@ -14,7 +14,10 @@ namespace report {
 // the ticks before it. Keeps only what the report needs.
 class RunReader {
  public:
-  explicit RunReader(Policy policy) { run_.policy = policy; }
+  explicit RunReader(Policy policy, Rules rules = Rules::kProgram) {
+    run_.policy = policy;
+    run_.rules = rules;
+  }
 
   // Reads one whole line. Throws LineError at a line that breaks the form.
   void line(std::string_view text);
@@ -32,7 +35,7 @@ class RunReader {
   enum class Expect {
     kListingEntryOrEnd,  // "<arrival> <burst> <id>", or the empty line that ends the listing
     kListingGap,         // the empty line between two entries
-    kRunning,            // "Running Process:<id>"
+    kRunning,            // "Running Process:<id>", or under the textbook rules "Idle"
     kReadyOrEmpty,       // the ready queue, or the first of two empty lines
     kEmptyEndingTick,    // the empty line that ends a tick
     kEnd,                // nothing: the run is over
@@ -40,6 +43,10 @@ class RunReader {
 
   void listingEntry(std::string_view text);
   void runningLine(std::string_view text);
+  void idleLine();
+  // Under the textbook rules: processes arrived by `tick` and not finished.
+  std::int64_t arrivedLeft(std::int64_t tick);
+  void checkReadyOrder(std::int64_t before, std::int64_t after) const;
   void readyLine(std::string_view text);
   void endOfListing();
   void endOfTick();
@@ -57,6 +64,11 @@ class RunReader {
   // catches every wrong entry (only for speed).
   static constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
   std::vector<std::int64_t> namedAt_;
+  // Under the textbook rules: the arrivals in order, how many of them are at
+  // or before the tick read, and how many processes have finished.
+  std::vector<int> arrivals_;
+  std::size_t arrived_ = 0;
+  std::int64_t finished_ = 0;
 };
 
 }  // namespace report

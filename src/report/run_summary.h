@@ -7,6 +7,12 @@ namespace report {
 
 enum class Policy { kUnknown, kSjf, kSrtf };
 
+// The program's own rules (ties by its queue's order, no idle tick), or the
+// textbook's, which the heading names: idle ticks until a process arrives,
+// ties kept by the running process, then the earlier arrival, then the lower
+// id, and a ready queue of the arrived processes in the order they would run.
+enum class Rules { kProgram, kTextbook };
+
 // One listed process and what the trace showed of it.
 struct ProcessRun {
   int id = 0;
@@ -17,8 +23,10 @@ struct ProcessRun {
   std::int64_t completion = -1;  // its last tick + 1 once it has finished; -1 before
 };
 
-// Consecutive ticks that one process ran; `end` is the tick after the last.
+// Consecutive ticks that one process ran, or that were idle (id kIdle);
+// `end` is the tick after the last.
 struct Segment {
+  static constexpr int kIdle = 0;
   int id = 0;
   std::int64_t start = 0;
   std::int64_t end = 0;
@@ -28,10 +36,13 @@ struct Segment {
 // run segments, never with ticks.
 struct RunSummary {
   Policy policy = Policy::kUnknown;
+  Rules rules = Rules::kProgram;
   std::vector<ProcessRun> processes;  // in id order: process i + 1 at index i
   std::vector<Segment> segments;      // in time order, covering ticks 0 .. ticks
   std::int64_t ticks = 0;             // ticks seen
-  std::int64_t expectedTicks = 0;     // ticks the run makes: the listed bursts added up
+  std::int64_t expectedTicks = 0;     // ticks the run makes: the listed bursts added up,
+                                      // and the idle ticks the textbook rules add
+  std::int64_t idleTicks = 0;         // ticks seen on which no process ran
   bool listingComplete = true;        // false when the trace stops inside the listing
 
   bool complete() const { return listingComplete && ticks == expectedTicks; }

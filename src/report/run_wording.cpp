@@ -37,7 +37,9 @@ std::string runTitle(const RunSummary& run, Naming naming) {
       break;
   }
   const auto processes = static_cast<std::int64_t>(run.processes.size());
-  std::string title = fmt::format("{}: {}, ", policy, counted(processes, "process", "processes"));
+  const std::string_view rules = run.rules == Rules::kTextbook ? ", textbook rules" : "";
+  std::string title =
+      fmt::format("{}{}: {}, ", policy, rules, counted(processes, "process", "processes"));
   if (run.complete()) {
     title += counted(run.ticks, "tick", "ticks");
   } else if (!run.listingComplete) {

@@ -34,7 +34,7 @@ void TraceReader::feed(std::string_view bytes) {
     if (run_) {
       run_->line(text);
     } else if (opening_.line(text)) {
-      run_.emplace(opening_.policy());
+      run_.emplace(opening_.policy(), opening_.rules());
     }
   };
   const auto longest = [this] { return run_ ? run_->longestLine() : kOpeningLine; };

@@ -65,6 +65,8 @@ struct Request {
   std::optional<std::string> list;  // --processes
   std::optional<std::string> file;  // --workload
   bool printWorkload = false;
+  bool rulesGiven = false;
+  bool textbook = false;  // --rules textbook
 };
 
 // Refuses the combinations that make no run; the order of the checks decides
@@ -84,6 +86,9 @@ void check(const Request& r) {
                     "drawn",
                     r.list ? "--processes" : "--workload")};
   }
+  if (r.rulesGiven && r.printWorkload) {
+    throw Refusal{"--rules and --print-workload cannot be used together: a workload has no rules"};
+  }
   if (r.printWorkload) {
     if (r.count && !r.policy) throw Refusal{"--count needs --policy, which decides the draws"};
     if (!r.count && !given) {
@@ -93,6 +98,7 @@ void check(const Request& r) {
     }
     return;
   }
+  if (r.rulesGiven && !r.policy) throw Refusal{"--rules needs --policy and a workload"};
   if (r.policy && !r.count && !given) {
     throw Refusal{"--policy needs a workload: --count, --processes or --workload"};
   }
@@ -129,8 +135,13 @@ Workload workloadOf(const Request& r) {
 void write(const Request& r, const Workload& jobs) {
   if (r.printWorkload) {
     writeWorkload(jobs);
-  } else if (*r.policy == Policy::kSrtf) {
+  } else if (r.textbook) {
     // The listing's leading line break ends the heading.
+    const bool srtf = *r.policy == Policy::kSrtf;
+    requireWritten(
+        std::fputs(srtf ? trace::kHeadingSrtfTextbook : trace::kHeadingSjfTextbook, stdout) != EOF);
+    writeRun(jobs, srtf ? readyRTTextbook : readyJFTextbook);
+  } else if (*r.policy == Policy::kSrtf) {
     requireWritten(std::fputs(trace::kHeadingSrtf, stdout) != EOF);
     writeRun(jobs, readyRT);
   } else {
@@ -158,6 +169,7 @@ int runScheduler(int argc, char** argv) {
   std::string seed;
   std::string list;
   std::string file;
+  std::string rules;
   Request request;
   auto* policyOption =
       app.add_option("-p,--policy", policy, "sjf or srtf: shortest job or remaining time first")
@@ -172,11 +184,17 @@ int runScheduler(int argc, char** argv) {
   auto* fileOption =
       app.add_option("-w,--workload", file, "Run the processes of FILE (- for standard input)")
           ->type_name("FILE");
+  auto* rulesOption =
+      app.add_option("-r,--rules", rules,
+                     "program (default) or textbook: the program's own tie-breaking, or\n"
+                     "idle ticks before arrivals and ties kept by the running process")
+          ->type_name("RULES");
   app.add_flag("--print-workload", request.printWorkload,
                "Write the workload as a file for --workload and stop");
   app.footer(
       "Examples:\n"
       "  scheduler --policy srtf --processes 0:8,1:4,2:9,3:5\n"
+      "  scheduler --policy srtf --count 6 --seed 42 --rules textbook > run.txt\n"
       "  scheduler --policy sjf --count 6 --seed 42 --print-workload > exercise.txt\n"
       "  scheduler --policy sjf --workload exercise.txt | scheduler-report");
 
@@ -202,11 +220,20 @@ int runScheduler(int argc, char** argv) {
     if (seedOption->count() > 0) {
       request.seed = wholeNumber("--seed", seed, 0, UINT64_MAX);
     }
+    if (rulesOption->count() > 0) {
+      for (char& c : rules) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (rules != "program" && rules != "textbook") {
+        throw Refusal{fmt::format("--rules must be program or textbook, found {}", rules)};
+      }
+      request.rulesGiven = true;
+      request.textbook = rules == "textbook";
+    }
     if (listOption->count() > 0) request.list = list;
     if (fileOption->count() > 0) request.file = file;
     check(request);
 
-    if (!request.policy && !request.count && !request.list && !request.file) {
+    if (!request.policy && !request.count && !request.list && !request.file &&
+        !request.rulesGiven) {
       // The interactive session, with --seed or with no option at all ("--").
       return runConsole(request.seed ? Draws::seeded(*request.seed) : Draws::unseeded());
     }

@@ -129,6 +129,15 @@ char* putRunning(char* out, const IdTexts& ids, int id) {
   return out;
 }
 
+// Writes a tick on which no process runs.
+void writeIdleTick() {
+  const std::string_view idle = trace::kIdle;
+  const std::string_view end = trace::kTickEnd;
+  requireWritten(std::fwrite(idle.data(), 1, idle.size(), stdout) == idle.size());
+  requireWritten(std::fputc('\n', stdout) != EOF);
+  requireWritten(std::fwrite(end.data(), 1, end.size(), stdout) == end.size());
+}
+
 // Ends the tick's text at `end` and writes all of it, from `text` on.
 void writeTick(const char* text, char* end) {
   end = putText(end, trace::kTickEnd);
@@ -229,3 +238,65 @@ void readyJFWithArrivals(int ticks) {
     sort();
   }
 }
+
+namespace {
+
+// The order in which the textbook runs arrived processes: least time left,
+// then earlier arrival, then lower id.
+bool runsBefore(const process* a, const process* b) {
+  if (a->burst != b->burst) return a->burst < b->burst;
+  if (a->arrival != b->arrival) return a->arrival < b->arrival;
+  return a->id < b->id;
+}
+
+void runTextbookTicks(int ticks, bool preemptive) {
+  const ListCount count = countList();
+  std::size_t unfinished = count.unfinished;
+  const IdTexts ids(count.records);
+  std::vector<char> text(tickRoom(count.records));
+  std::vector<process*> ready;  // arrived, with work left, in the order they would run
+  ready.reserve(count.records);
+
+  process* running = nullptr;  // the last tick's process while it has work left
+  int ran = 0;
+  for (int tick = 0; ran < ticks && unfinished > 0; ++tick) {
+    ready.clear();
+    for (process* p = queue; p != nullptr; p = p->next) {
+      if (p->burst != 0 && p->arrival <= tick) ready.push_back(p);
+    }
+    if (ready.empty()) {
+      writeIdleTick();
+      continue;
+    }
+    std::sort(ready.begin(), ready.end(), runsBefore);
+    // The running process keeps the processor unless another has strictly
+    // less time left (SRTF), or until it finishes (SJF).
+    if (running == nullptr || (preemptive && ready.front()->burst < running->burst)) {
+      running = ready.front();
+    }
+
+    char* out = putRunning(text.data(), ids, running->id);
+    bool listed = false;
+    for (const process* p : ready) {
+      if (p == running) continue;
+      if (!listed) {
+        out = putText(out, trace::kReadyQueue);
+        listed = true;
+      }
+      out = ids.putEntry(out, p->id);
+    }
+    writeTick(text.data(), out);
+
+    ++ran;
+    if (--running->burst == 0) {
+      --unfinished;
+      running = nullptr;
+    }
+  }
+}
+
+}  // namespace
+
+void readyRTTextbook(int ticks) { runTextbookTicks(ticks, true); }
+
+void readyJFTextbook(int ticks) { runTextbookTicks(ticks, false); }

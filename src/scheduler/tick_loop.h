@@ -24,3 +24,14 @@ void runTicks(int ticks, void (*order)());
 // order; ageing touches every process with work left. When every arrival is
 // 0, it writes exactly what `readyJF` writes.
 void readyJFWithArrivals(int ticks);
+
+// The textbook's rules, on request: no process runs before its arrival (a tick
+// on which none with work left has arrived is idle), and the ready queue lists
+// the arrived processes with work left, other than the running one, in the
+// order they would run: least time left, then earlier arrival, then lower id.
+// SRTF switches only to a process with strictly less time left; SJF keeps the
+// running process until it finishes and then starts the first of that order.
+// `ticks` counts the ticks that run a process; idle ticks come on top. The
+// records' arrivals are left as listed.
+void readyRTTextbook(int ticks);
+void readyJFTextbook(int ticks);

@@ -41,6 +41,10 @@ inline constexpr std::string_view kTooManyLine =
 // its policy in place of them; the listing's leading line break ends it.
 inline constexpr char kHeadingSjf[] = "Policy: SJF (shortest job first)";
 inline constexpr char kHeadingSrtf[] = "Policy: SRTF (shortest remaining time first)";
+// A run under the textbook rules says so at the end of its heading.
+inline constexpr char kHeadingSjfTextbook[] = "Policy: SJF (shortest job first), textbook rules";
+inline constexpr char kHeadingSrtfTextbook[] =
+    "Policy: SRTF (shortest remaining time first), textbook rules";
 
 inline constexpr char kListingHeader[] = "\nGiven processes with their id";
 inline constexpr std::string_view kListingHeaderLine = "Given processes with their id";
@@ -55,6 +59,9 @@ inline constexpr char kReadyQueue[] = "Ready Queue: ";
 inline constexpr char kReadyEntryBefore[] = " ";
 inline constexpr char kReadyEntryAfter[] = " |";
 inline constexpr char kTickEnd[] = "\n\n";
+// Under the textbook rules, a tick on which no process with work left has
+// arrived: this line in place of the running one, and no ready queue.
+inline constexpr char kIdle[] = "Idle";
 
 // The lengths of the tick's fixed texts, without their terminating nul.
 inline constexpr std::size_t kRunningLength = sizeof kRunning - 1;
@@ -105,5 +112,7 @@ static_assert(check::spells(kPromptLines, std::size(kPromptLines), check::kWritt
 static_assert(check::concatenates(kSrtfChoiceLine, {kPromptLines[4], kSrtfPrompt}));
 static_assert(check::concatenates(kInvalidChoice, {"\n", kInvalidChoiceLine}));
 static_assert(check::concatenates(kListingHeader, {"\n", kListingHeaderLine}));
+static_assert(check::concatenates(kHeadingSjfTextbook, {kHeadingSjf, ", textbook rules"}));
+static_assert(check::concatenates(kHeadingSrtfTextbook, {kHeadingSrtf, ", textbook rules"}));
 
 }  // namespace trace

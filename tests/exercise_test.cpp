@@ -1,0 +1,287 @@
+// Runs under the textbook rules, the exercise sheet and the checking of a
+// learner's answers: hand-worked exercises kept as golden files, the two rule
+// sets held to each other where they must agree, and the check's verdicts.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <random>
+#include <set>
+
+#include "capture_output.h"
+#include "scratch_files.h"
+#include "tick_loop.h"
+#include "trace_format.h"
+#include "trace_reader.h"
+#include "workload.h"
+
+namespace {
+
+struct Result {
+  std::string out;
+  std::string err;
+  int status;
+};
+
+// Runs `command` through the shell with $REPORT and $SCHEDULER set.
+Result run(const std::string& command) {
+  const std::string out = scratchPath("exercise.out");
+  const std::string err = scratchPath("exercise.err");
+  const std::string full = "REPORT='" REPORT_PATH "' SCHEDULER='" SCHEDULER_PATH "'; (" + command +
+                           ") > '" + out + "' 2> '" + err + "'";
+  const int raw = std::system(full.c_str());
+  Result result{readFile(out), readFile(err), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+  std::remove(out.c_str());
+  std::remove(err.c_str());
+  return result;
+}
+
+std::string quotedScratch(const std::string& name) { return "'" + scratchPath(name) + "'"; }
+
+void expectGolden(const std::string& file, const std::string& actual) {
+  const std::string path = std::string(GOLDEN_DIR) + "/" + file;
+  if (std::getenv("SCHEDULER_UPDATE_GOLDEN") != nullptr) writeFile(path, actual);
+  EXPECT_EQ(actual, readFile(path)) << "golden file " << path;
+}
+
+// Hand-worked exercises: the textbook's four processes; ties when a process
+// arrives with the running one's time left, and between two that wait; idle
+// ticks at the start and in the middle, with processes arriving together.
+struct Exercise {
+  const char* name;
+  const char* processes;
+};
+constexpr Exercise kExercises[] = {
+    {"four", "0:8,1:4,2:9,3:5"},
+    {"ties", "0:4,1:3,3:1,1:3"},
+    {"gaps", "2:3,2:1,9:2,9:2,10:1"},
+};
+
+std::string traceOf(const char* policy, const char* processes) {
+  const Result r = run(std::string("\"$SCHEDULER\" --rules textbook --policy ") + policy +
+                       " --processes " + processes);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out;
+}
+
+TEST(TextbookRules, HandWorkedExercisesMatchTheirTracesAndReports) {
+  for (const Exercise& e : kExercises) {
+    for (const char* policy : {"srtf", "sjf"}) {
+      const std::string name = std::string("textbook_") + e.name + "_" + policy;
+      SCOPED_TRACE(name);
+      const std::string trace = traceOf(policy, e.processes);
+      expectGolden(name + ".trace", trace);
+      writeFile(scratchPath("run.txt"), trace);
+      const Result report = run("\"$REPORT\" --timeline '" + scratchPath("run.txt") + "'");
+      EXPECT_EQ(report.status, 0) << report.err;
+      expectGolden(name + ".txt", report.out);
+    }
+  }
+  // The averages the textbook gives for its exercise.
+  writeFile(scratchPath("run.txt"), traceOf("srtf", kExercises[0].processes));
+  EXPECT_NE(run("\"$REPORT\" '" + scratchPath("run.txt") + "'").out.find("26 / 4 = 6.50"),
+            std::string::npos);
+  writeFile(scratchPath("run.txt"), traceOf("sjf", kExercises[0].processes));
+  EXPECT_NE(run("\"$REPORT\" '" + scratchPath("run.txt") + "'").out.find("31 / 4 = 7.75"),
+            std::string::npos);
+}
+
+// The running process of every tick of a trace, 0 for an idle one.
+std::vector<int> runningIds(const std::string& trace) {
+  std::vector<int> ids;
+  const std::string running = trace::kRunning;
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(running, 0) == 0) ids.push_back(std::stoi(line.substr(running.size())));
+    if (line == trace::kIdle) ids.push_back(0);
+  }
+  return ids;
+}
+
+// Whether, on every tick of the textbook's run, some process with work left
+// has arrived and those that have all have different times left: where the
+// two rule sets have nothing to break a tie on, and no reason to idle.
+bool unambiguous(const Workload& jobs, const std::vector<int>& ticks) {
+  std::vector<int> left;
+  for (const Job& job : jobs) left.push_back(job.burst);
+  for (std::size_t tick = 0; tick < ticks.size(); ++tick) {
+    std::set<int> times;
+    std::size_t arrived = 0;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+      if (left[i] > 0 && jobs[i].arrival <= static_cast<int>(tick)) {
+        ++arrived;
+        times.insert(left[i]);
+      }
+    }
+    if (arrived == 0 || times.size() != arrived || ticks[tick] == 0) return false;
+    --left[static_cast<std::size_t>(ticks[tick] - 1)];
+  }
+  return true;
+}
+
+TEST(TextbookRules, AgreeWithTheProgramsRulesTickByTickWhereNothingIsTied) {
+  std::mt19937 draws(14);
+  struct Loops {
+    void (*program)(int);
+    void (*textbook)(int);
+  };
+  for (const Loops loops :
+       {Loops{readyRT, readyRTTextbook}, Loops{readyJFWithArrivals, readyJFTextbook}}) {
+    int compared = 0;
+    for (int attempt = 0; attempt < 400; ++attempt) {
+      Workload jobs(2 + draws() % 7);
+      for (Job& job : jobs)
+        job = {static_cast<int>(draws() % 5), static_cast<int>(1 + draws() % 12)};
+      const std::vector<int> textbook =
+          runningIds(captureStdout([&] { writeRun(jobs, loops.textbook); }));
+      if (!unambiguous(jobs, textbook)) continue;
+      ++compared;
+      EXPECT_EQ(runningIds(captureStdout([&] { writeRun(jobs, loops.program); })), textbook)
+          << "workload of " << jobs.size() << " processes, attempt " << attempt;
+    }
+    EXPECT_GT(compared, 40) << "too few workloads kept to compare";
+  }
+}
+
+// The trace under the textbook rules is read as a whole: its bookkeeping is
+// held to those rules, with the line that breaks them named.
+TEST(TextbookRules, TheReaderHoldsATraceToTheRules) {
+  const std::string head = std::string(trace::kHeadingSrtfTextbook) +
+                           "\nGiven processes with their id\n2 2 1\n\n0 3 2\n\n3 1 3\n\n\n";
+  struct Case {
+    const char* ticks;
+    int line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"Idle\n\n\n", 10, "tick 0 is idle while process 2 has arrived with 3 left"},
+      {"Running Process:1\n", 10, "tick 0 runs process 1 before its arrival at 2"},
+      {"Running Process:2\n\n\nRunning Process:2\n\n\nRunning Process:2\nReady Queue:  1 |\n\n"
+       "Running Process:1\nReady Queue:  1 | 3 |\n",
+       20, "lists process 1, which is running"},
+      {"Running Process:2\n\n\nRunning Process:2\n\n\nRunning Process:1\nReady Queue:  2 |\n\n"
+       "Running Process:2\nReady Queue:  3 | 1 |\n",
+       20, "lists process 3 (1 left, arrived at 3) before process 1 (1 left, arrived at 2)"},
+      {"Running Process:2\n\n\nRunning Process:2\n\n\nRunning Process:1\n\n", 17,
+       "(1 other arrived processes have work left)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ticks);
+    report::TraceReader reader;
+    try {
+      reader.feed(head + c.ticks);
+      reader.finish();
+      ADD_FAILURE() << "accepted";
+    } catch (const report::TraceError& e) {
+      EXPECT_EQ(e.line(), c.line) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+  // The program's own rules never idle.
+  report::TraceReader program;
+  EXPECT_THROW(program.feed(std::string(trace::kHeadingSrtf) +
+                            "\nGiven processes with their id\n2 2 1\n\n\nIdle\n"),
+               report::TraceError);
+}
+
+TEST(ExerciseSheet, GivesTheProcessesButNoFigureOfTheAnswers) {
+  for (const Exercise& e : kExercises) {
+    SCOPED_TRACE(e.name);
+    writeFile(scratchPath("run.txt"), traceOf("srtf", e.processes));
+    const Result sheet = run("\"$REPORT\" --exercise " + quotedScratch("run.txt"));
+    ASSERT_EQ(sheet.status, 0) << sheet.err;
+    // Every number on the sheet is an id, an arrival, a burst, the count of
+    // processes, or one of the definitions' 0, 1 and 2.
+    std::set<std::string> allowed = {"0", "1", "2"};
+    int count = 0;
+    for (const char* p = e.processes; *p != '\0';) {
+      char* end = nullptr;
+      allowed.insert(std::to_string(std::strtol(p, &end, 10)));
+      allowed.insert(std::to_string(std::strtol(end + 1, &end, 10)));
+      allowed.insert(std::to_string(++count));
+      p = *end == ',' ? end + 1 : end;
+    }
+    for (std::size_t at = 0;
+         (at = sheet.out.find_first_of("0123456789", at)) != std::string::npos;) {
+      const std::size_t end = sheet.out.find_first_not_of("0123456789.", at);
+      const std::string shown = sheet.out.substr(at, end - at);
+      EXPECT_TRUE(allowed.count(shown) > 0) << "the sheet shows " << shown;
+      at = end;
+    }
+    EXPECT_NE(sheet.out.find("textbook rules"), std::string::npos);
+    EXPECT_EQ(run("\"$REPORT\" --exercise --format csv " + quotedScratch("run.txt")).out,
+              e.name == std::string("four")
+                  ? "id,arrival,burst,first_run,completion,turnaround,waiting,response\n"
+                    "1,0,8,,,,,\n2,1,4,,,,,\n3,2,9,,,,,\n4,3,5,,,,,\navg,,,,,,,\n"
+                  : run("\"$REPORT\" --exercise --format csv " + quotedScratch("run.txt")).out);
+  }
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  return text.replace(text.find(from), from.size(), to);
+}
+
+TEST(CheckAnswers, ScoresEveryCellAndSaysWhatItCouldNotRead) {
+  writeFile(scratchPath("run.txt"), traceOf("srtf", kExercises[0].processes));
+  const std::string right =
+      "id,first_run,completion,turnaround,waiting,response\n"
+      "1,0,17,17,9,0\n2,1,5,4,0,0\n3,17,26,24,15,15\n4,5,10,7,2,2\navg,,,13,6.5,4.25\n";
+  struct Case {
+    const char* name;
+    std::string answers;
+    int status;
+    const char* out;  // found in standard output
+    const char* err;  // found in standard error
+  };
+  const Case cases[] = {
+      {"all right", right, 0, "23 of 23 right\n", ""},
+      {"spaces, P ids, CR LF and close averages",
+       "ID , Waiting\r\n P1 , 9 \r\np2,0\r\nP3,15\r\nP4,2\r\navg,6.509\r\n", 0, "5 of 5 right\n",
+       ""},
+      {"one wrong", replaced(right, "3,17,26,24,15", "3,17,26,24,16"), 1, "16 wrong (15)", ""},
+      {"an average off by more than 0.01", replaced(right, "6.5", "6.52"), 1, "6.52 wrong (6.50)",
+       ""},
+      {"a missing process and an empty cell", "id,waiting,response\n1,9,0\n2,0,\n4,2,2\n", 1,
+       "5 of 8 right (3 not answered)\n", ""},
+      {"unknown process", "id,waiting\n1,9\n9,0\n", 2, "",
+       "answers.csv:3: the trace has no process P9"},
+      {"not a number", "id,waiting\n1,nine\n", 2, "",
+       "answers.csv:2: P1 waiting: \"nine\" is not a number"},
+      {"no id column", "process,waiting\n1,9\n", 2, "",
+       "answers.csv:1: the header has an unknown column"},
+      {"too many cells", "id,waiting\n1,9,3\n", 2, "", "answers.csv:2: the row has 3 cells"},
+      {"another exercise", "id,arrival,waiting\n2,0,0\n", 2, "", "answers.csv:2: P2 has arrival 1"},
+      {"empty", "", 2, "", "answers.csv: the answers are empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(scratchPath("answers.csv"), c.answers);
+    const Result r =
+        run("\"$REPORT\" --check " + quotedScratch("answers.csv") + " " + quotedScratch("run.txt"));
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    if (c.status == 2) {
+      EXPECT_EQ(r.out, "");
+    }
+  }
+
+  // JSON gives the same verdicts, cell by cell.
+  writeFile(scratchPath("answers.csv"), "id,waiting\n1,9\n3,16\n");
+  const Result json = run("\"$REPORT\" --check " + quotedScratch("answers.csv") +
+                          " --format json " + quotedScratch("run.txt"));
+  EXPECT_EQ(json.status, 1);
+  for (const char* part : {"\"right\": 1", "\"wrong\": 1", "\"unanswered\": 2",
+                           "\"id\": 3,\n      \"column\": \"waiting\",\n      \"result\": "
+                           "\"wrong\",\n      \"answer\": 16,\n      \"expected\": 15"}) {
+    EXPECT_NE(json.out.find(part), std::string::npos) << part << "\n" << json.out;
+  }
+  // A trace that cannot be read is named with its line.
+  writeFile(scratchPath("bad.txt"), "Given processes with their id\n1 x 1\n");
+  const Result bad =
+      run("\"$REPORT\" --check " + quotedScratch("answers.csv") + " " + quotedScratch("bad.txt"));
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("bad.txt:2: expected a listed process"), std::string::npos) << bad.err;
+}
+
+}  // namespace
