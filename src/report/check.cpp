@@ -150,7 +150,10 @@ void renderCheckJson(Output& out, const CheckResult& result) {
     item["result"] = cell.mark == Mark::kRight   ? "right"
                      : cell.mark == Mark::kWrong ? "wrong"
                                                  : "unanswered";
-    if (cell.given && !cell.average && *cell.given == std::trunc(*cell.given)) {
+    // A whole answer is written as an integer, if it fits one.
+    constexpr double kWholeLimit = 9.0e18;
+    if (cell.given && !cell.average && *cell.given == std::trunc(*cell.given) &&
+        std::fabs(*cell.given) < kWholeLimit) {
       item["answer"] = static_cast<std::int64_t>(*cell.given);
     } else if (cell.given) {
       item["answer"] = *cell.given;

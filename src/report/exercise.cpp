@@ -62,7 +62,7 @@ void renderExercise(Output& out, const RunSummary& run) {
 
   std::size_t idWidth = 2;
   for (const ProcessRun& p : run.processes) {
-    idWidth = std::max(idWidth, fmt::formatted_size("P{}", p.id));
+    idWidth = std::max(idWidth, 1 + std::to_string(p.id).size());
   }
   out.write("\nProcesses\n\n");
   out.print("{:<{}}  arrival  burst\n", "id", idWidth);
