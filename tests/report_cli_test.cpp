@@ -116,14 +116,17 @@ TEST(ReportCommand, RefusalsSayWhyOnStandardErrorOnly) {
   bad.replace(bad.find("Running Process:3"), 17, "Running Process:7");
   const std::vector<Refusal> cases = {
       {"\"$REPORT\"", bad, 1,
-       "scheduler-report: line 17: tick 1 runs process 7, which is not listed"},
-      {"\"$REPORT\"", "", 1, "scheduler-report: the input is empty"},
+       "scheduler-report: standard input:17: tick 1 runs process 7, which is not listed"},
+      {"\"$REPORT\"", "", 1, "scheduler-report: standard input: the input is empty"},
       {"printf '4\\n3\\n' | \"$SCHEDULER\" | \"$REPORT\"", "", 1,
-       "scheduler-report: no simulation in this trace: the run ended at the menu (EXIT)"},
+       "scheduler-report: standard input: no simulation in this trace: the run ended at the menu "
+       "(EXIT)"},
       {"printf '4\\n9\\n' | \"$SCHEDULER\" | \"$REPORT\"", "", 1,
-       "scheduler-report: no simulation in this trace: the run ended at an invalid menu choice"},
+       "scheduler-report: standard input: no simulation in this trace: the run ended at an invalid "
+       "menu choice"},
       {"printf '100001\\n1\\n' | \"$SCHEDULER\" | \"$REPORT\"", "", 1,
-       "scheduler-report: no simulation in this trace: the run refused the process count"},
+       "scheduler-report: standard input: no simulation in this trace: the run refused the process "
+       "count"},
       {"\"$REPORT\" /nonexistent/trace.txt", "", 1,
        "scheduler-report: cannot open /nonexistent/trace.txt: No such file or directory"},
       {"\"$REPORT\" --svg /nonexistent/run.svg", good, 1, "scheduler-report: cannot write"},
@@ -257,7 +260,8 @@ TEST(ReportCommand, ATraceCutShortIsReportedWithAWarning) {
   const Result result =
       run("printf '30\\n2\\n' | \"$SCHEDULER\" | head -c 5000 | \"$REPORT\" --format csv");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err.rfind("scheduler-report: warning: the trace stops early: ", 0), 0u)
+  EXPECT_EQ(
+      result.err.rfind("scheduler-report: standard input: warning: the trace stops early: ", 0), 0u)
       << result.err;
   EXPECT_NE(result.out.find(",,,"), std::string::npos) << "unfinished processes have no completion";
 }

@@ -1,7 +1,10 @@
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "compare.h"
+#include "explain.h"
 #include "render.h"
 #include "run_wording.h"
 
@@ -9,12 +12,24 @@ namespace report {
 
 namespace {
 
+using Json = nlohmann::ordered_json;
+
+template <class T>
+Json orNull(const std::optional<T>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+
+Json policyOf(Policy policy) {
+  return policy == Policy::kUnknown ? Json(nullptr) : Json(std::string(policyName(policy)));
+}
+
 // Writes JSON as it is made, one value to a line and indented by two spaces a
-// level. Only the open objects and arrays are kept: a run of millions of
+// level: the outer objects and arrays by hand, each element made whole by the
+// JSON library. Only the open levels are kept, so a run of millions of
 // processes or segments costs no more memory than a run of three.
-class JsonWriter {
+class JsonStream {
  public:
-  explicit JsonWriter(Output& out) : out_(out) {}
+  explicit JsonStream(Output& out) : out_(out) {}
 
   void beginObject(std::string_view key = {}) { open(key, '{', '}'); }
   void beginArray(std::string_view key = {}) { open(key, '[', ']'); }
@@ -28,42 +43,18 @@ class JsonWriter {
     out_.put(level.close);
     if (levels_.empty()) out_.put('\n');
   }
-
-  void number(std::string_view key, std::int64_t value) {
+  // A value, under `key` inside an object.
+  void value(std::string_view key, const Json& v) {
     next(key);
-    out_.write(std::to_string(value));
-  }
-  void number(std::string_view key, const std::optional<std::int64_t>& value) {
-    if (value) {
-      number(key, *value);
-    } else {
-      null(key);
+    const std::string text = v.dump(2);
+    // The library indents from column 0; here it starts at the level's depth.
+    std::size_t from = 0;
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
+      out_.write(std::string_view(text).substr(from, at + 1 - from));
+      indent();
+      from = at + 1;
     }
-  }
-  // The shortest text that reads back as the same double, always with a
-  // fraction or an exponent, so that a reader sees a real number.
-  void number(std::string_view key, const std::optional<double>& value) {
-    if (!value) {
-      null(key);
-      return;
-    }
-    next(key);
-    const std::string text = fmt::format("{}", *value);
-    out_.write(text);
-    if (text.find_first_not_of("-0123456789") == std::string::npos) out_.write(".0");
-  }
-  void boolean(std::string_view key, bool value) {
-    next(key);
-    out_.write(value ? "true" : "false");
-  }
-  // Only for texts that need no escapes, such as the names of policies.
-  void plainString(std::string_view key, std::string_view text) {
-    next(key);
-    out_.print("\"{}\"", text);
-  }
-  void null(std::string_view key) {
-    next(key);
-    out_.write("null");
+    out_.write(std::string_view(text).substr(from));
   }
 
  private:
@@ -81,9 +72,8 @@ class JsonWriter {
     level.empty = false;
     indent();
     if (level.close == '}') {
-      out_.put('"');
-      out_.write(key);
-      out_.write("\": ");
+      out_.write(Json(std::string(key)).dump());
+      out_.write(": ");
     }
   }
   void open(std::string_view key, char opening, char closing) {
@@ -97,57 +87,128 @@ class JsonWriter {
   std::vector<Level> levels_;
 };
 
-}  // namespace
+Json eventJson(const RunSummary& run, const Event& e) {
+  Json j;
+  j["tick"] = e.tick;
+  const ProcessRun& p = *e.process;
+  switch (e.kind) {
+    case Event::Kind::kArrival:
+      j["event"] = "arrival";
+      j["id"] = p.id;
+      j["burst"] = p.burst;
+      break;
+    case Event::Kind::kCompletion:
+      j["event"] = "completion";
+      j["id"] = p.id;
+      j["turnaround"] = p.completion - p.arrival;
+      j["waiting"] = p.completion - p.arrival - p.burst;
+      break;
+    case Event::Kind::kDispatch: {
+      const Dispatch& d = *e.dispatch;
+      j["event"] = "dispatch";
+      j["id"] = p.id;
+      j["left"] = d.left;
+      j["kind"] = kindName(kindOf(d));
+      j["previous"] = d.previous.id == 0 ? Json(nullptr)
+                                         : Json{{"id", d.previous.id}, {"left", d.previous.left}};
+      j["before_arrival"] = p.arrival > e.tick;
+      const bool tie = d.rival.id != 0 && d.rivalArrival <= e.tick && d.rival.left == d.left &&
+                       p.arrival <= e.tick;
+      j["tie_with"] = tie ? Json(d.rival.id) : Json(nullptr);
+      Json waiting = Json::array();
+      for (std::size_t i = 0; i < Dispatch::kShown && i < static_cast<std::size_t>(d.waiting);
+           ++i) {
+        waiting.push_back({{"id", d.shown[i].id}, {"left", d.shown[i].left}});
+      }
+      j["waiting"] = waiting;
+      j["waiting_count"] = d.waiting;
+      break;
+    }
+  }
+  j["text"] = describe(run, e);
+  return j;
+}
 
-void renderJson(Output& out, const RunSummary& run, const Figures& figures) {
-  JsonWriter json(out);
-  json.beginObject();
-  if (run.policy == Policy::kUnknown) {
-    json.null("policy");
-  } else {
-    json.plainString("policy", policyName(run.policy));
-  }
-  json.number("ticks", run.ticks);
-  json.boolean("complete", run.complete());
+// The members of one run's object, inside an object already begun.
+void runMembers(JsonStream& json, const RunSummary& run, const Figures& figures, bool explain) {
+  json.value("policy", policyOf(run.policy));
+  json.value("ticks", run.ticks);
+  json.value("complete", run.complete());
   const std::string stops = stopsEarly(run);
-  if (stops.empty()) {
-    json.null("stops_early");
-  } else {
-    json.plainString("stops_early", stops);  // our own words: nothing to escape
-  }
-  json.number("context_switches", figures.contextSwitches);
-  json.number("preemptions", figures.preemptions);
+  json.value("stops_early", stops.empty() ? Json(nullptr) : Json(stops));
+  json.value("context_switches", figures.contextSwitches);
+  json.value("preemptions", figures.preemptions);
   json.beginArray("processes");
   for (const ProcessRun& p : run.processes) {
     const ProcessFigures f = figuresOf(p);
-    json.beginObject();
-    json.number("id", f.id);
-    json.number("arrival", f.arrival);
-    json.number("burst", f.burst);
-    json.number("first_run", f.firstRun);
-    json.number("completion", f.completion);
-    json.number("turnaround", f.turnaround);
-    json.number("waiting", f.waiting);
-    json.number("response", f.response);
-    json.end();
+    Json j;
+    j["id"] = f.id;
+    j["arrival"] = f.arrival;
+    j["burst"] = f.burst;
+    j["first_run"] = orNull(f.firstRun);
+    j["completion"] = orNull(f.completion);
+    j["turnaround"] = orNull(f.turnaround);
+    j["waiting"] = orNull(f.waiting);
+    j["response"] = orNull(f.response);
+    json.value({}, j);
   }
   json.end();
-  json.beginObject("averages");
-  json.number("turnaround", figures.turnaround.value());
-  json.number("waiting", figures.waiting.value());
-  json.number("response", figures.response.value());
-  json.end();
+  json.value("averages", Json{{"turnaround", orNull(figures.turnaround.value())},
+                              {"waiting", orNull(figures.waiting.value())},
+                              {"response", orNull(figures.response.value())}});
   json.beginArray("segments");
   for (const Segment& s : run.segments) {
+    json.value({}, Json{{"id", s.id}, {"start", s.start}, {"end", s.end}});
+  }
+  json.end();
+  json.value("ran_before_arrival", figures.ranBeforeArrival);
+  if (explain) {
+    json.beginArray("events");
+    forEachEvent(run, [&](const Event& e) { json.value({}, eventJson(run, e)); });
+    json.end();
+  }
+}
+
+}  // namespace
+
+void renderJson(Output& out, const RunSummary& run, const Figures& figures, bool explain) {
+  JsonStream json(out);
+  json.beginObject();
+  runMembers(json, run, figures, explain);
+  json.end();
+}
+
+void renderJsonRuns(Output& out, const std::vector<NamedRun>& runs, const Comparison& comparison,
+                    bool explain) {
+  JsonStream json(out);
+  json.beginObject();
+  json.beginArray("runs");
+  for (const NamedRun& r : runs) {
     json.beginObject();
-    json.number("id", s.id);
-    json.number("start", s.start);
-    json.number("end", s.end);
+    json.value("file", r.name);
+    runMembers(json, r.run, r.figures, explain);
     json.end();
   }
   json.end();
-  json.beginArray("ran_before_arrival");
-  for (const int id : figures.ranBeforeArrival) json.number({}, id);
+  json.beginObject("comparison");
+  json.value("same_workload", comparison.sameWorkload);
+  json.beginArray("runs");
+  for (const ComparisonRow& row : comparison.rows) {
+    Json j;
+    j["file"] = row.name;
+    j["policy"] = policyOf(row.policy);
+    j["processes"] = row.processes;
+    j["ticks"] = row.ticks;
+    j["turnaround"] = orNull(row.turnaround);
+    j["waiting"] = orNull(row.waiting);
+    j["response"] = orNull(row.response);
+    j["context_switches"] = row.contextSwitches;
+    j["preemptions"] = row.preemptions;
+    j["ran_before_arrival"] = row.ranBeforeArrival;
+    j["workload"] = row.workload;
+    json.value({}, j);
+  }
+  json.end();
   json.end();
   json.end();
 }

@@ -51,7 +51,30 @@ bool readInt(string_view text, std::size_t& at, std::int64_t& value, bool& tooLa
   return true;
 }
 
-[[noreturn]] void fail(const std::string& message) { throw LineError(message); }
+[[noreturn]] void fail(const std::string& message, int back = 0) { throw LineError(message, back); }
+
+// How the simulator ranks a process at `tick`: by arrival, then by work left,
+// where every process that has arrived counts as arriving now; the least
+// runs. One integer, so that ranking is one comparison (only for speed).
+std::uint64_t rank(const ProcessRun& p, std::int64_t tick, int left) {
+  // Past the largest arrival every process has arrived: the order holds.
+  constexpr std::int64_t kCap = std::int64_t{1} << 31;
+  const auto now =
+      static_cast<std::uint64_t>(std::max<std::int64_t>(p.arrival, std::min(tick, kCap)));
+  return now << 32 | static_cast<std::uint32_t>(left);
+}
+
+// Keeps the `kShown` claims with the least work left, least first; among
+// equals the first met stays ahead.
+void keepLeast(Dispatch& d, Claim claim) {
+  std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(d.waiting), Dispatch::kShown);
+  if (at == Dispatch::kShown) {
+    if (d.shown[at - 1].left <= claim.left) return;
+    --at;
+  }
+  for (; at > 0 && d.shown[at - 1].left > claim.left; --at) d.shown[at] = d.shown[at - 1];
+  d.shown[at] = claim;
+}
 
 }  // namespace
 
@@ -168,6 +191,27 @@ void RunReader::runningLine(string_view text) {
   }
 
   const std::int64_t tick = run_.ticks++;
+  dispatched_ = process.id != previous_;
+  if (run_.policy == Policy::kSjf && dispatched_ && previous_ != 0) {
+    const ProcessRun& left = run_.processes[static_cast<std::size_t>(previous_ - 1)];
+    if (left.remaining > 0) {
+      fail(
+          fmt::format("tick {} runs P{}, but P{} has not finished ({} left): SJF lets a "
+                      "process that starts run to its end",
+                      tick, id, left.id, left.remaining));
+    }
+  }
+  judged_ = run_.policy == Policy::kSrtf || (run_.policy == Policy::kSjf && dispatched_);
+  runnerRank_ = rank(process, tick, process.remaining);
+  if (explain_ && dispatched_) {
+    Dispatch d;
+    d.left = process.remaining;
+    if (previous_ != 0) {
+      d.previous = {previous_, run_.processes[static_cast<std::size_t>(previous_ - 1)].remaining};
+    }
+    run_.dispatches.push_back(d);
+  }
+  previous_ = process.id;
   if (process.firstRun < 0) process.firstRun = tick;
   if (!run_.segments.empty() && run_.segments.back().id == process.id) {
     run_.segments.back().end = tick + 1;
@@ -210,6 +254,11 @@ void RunReader::readyLine(string_view text) {
   const char* stop = end;
   while (stop != p && stop[-1] != kEntryEnd.back()) --stop;
   std::int64_t listed = 0;
+  // The other process the queue ranks first, and with `explaining`, who waits.
+  std::uint64_t rivalRank = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t rival = 0;
+  const bool ranking = judged_ || (explain_ && dispatched_);
+  Dispatch* const explained = explain_ && dispatched_ ? &run_.dispatches.back() : nullptr;
   while (p != stop) {
     const char* const entry = p;
     if (p[0] != kEntrySeparator[0] || p[1] < '1' || p[1] > '9') malformed(entry);
@@ -229,12 +278,61 @@ void RunReader::readyLine(string_view text) {
     if (seen >= tick) wrongReadyEntry(static_cast<std::int64_t>(id));
     seen = tick;
     ++listed;
+    if (ranking) {
+      const ProcessRun& other = run_.processes[id - 1];
+      const std::uint64_t r = rank(other, tick, other.remaining);
+      if (r < rivalRank) {
+        rivalRank = r;
+        rival = id;
+      }
+      if (explained != nullptr && other.arrival <= tick) {
+        keepLeast(*explained, {other.id, other.remaining});
+        ++explained->waiting;
+      }
+    }
   }
   if (stop != end) malformed(stop);
   if (listed != othersLeft_) {
     fail(fmt::format("the ready queue lists {} processes, but {} other processes have work left",
                      listed, othersLeft_));
   }
+  if (rival == 0) return;
+  const ProcessRun& best = run_.processes[rival - 1];
+  if (explained != nullptr) {
+    explained->rival = {best.id, best.remaining};
+    explained->rivalArrival = best.arrival;
+  }
+  // Equals are not judged: the queue's own order settles ties.
+  if (judged_ && rivalRank < runnerRank_) breach(best.id);
+}
+
+// A tick that breaks the policy, told on its "Running Process" line.
+void RunReader::breach(int rival) const {
+  const std::int64_t tick = run_.ticks - 1;
+  const ProcessRun& runner = run_.processes[static_cast<std::size_t>(running_ - 1)];
+  const ProcessRun& other = run_.processes[static_cast<std::size_t>(rival - 1)];
+  const bool sjf = run_.policy == Policy::kSjf;
+  const auto work = [sjf](int left) {
+    return sjf ? fmt::format("burst {}", left) : fmt::format("{} left", left);
+  };
+  const int left = runner.remaining + 1;  // before this tick
+  const std::string runs =
+      fmt::format("tick {} {} P{} ({})", tick, sjf ? "starts" : "runs", runner.id, work(left));
+  if (other.arrival <= tick) {
+    const std::string early =
+        runner.arrival > tick ? fmt::format(" before its arrival at {}", runner.arrival) : "";
+    fail(fmt::format("{}{} while P{} has arrived with {}", runs, early, other.id,
+                     work(other.remaining)),
+         1);
+  }
+  if (other.arrival < runner.arrival) {
+    fail(fmt::format("{} while nothing has arrived and P{} arrives first, at {} (P{} at {})", runs,
+                     other.id, other.arrival, runner.id, runner.arrival),
+         1);
+  }
+  fail(fmt::format("{} while nothing has arrived and P{}, also arriving at {}, has {}", runs,
+                   other.id, other.arrival, work(other.remaining)),
+       1);
 }
 
 // Why process `id` may not stand in this tick's ready queue.

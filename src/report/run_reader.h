@@ -14,7 +14,10 @@ namespace report {
 // the ticks before it. Keeps only what the report needs.
 class RunReader {
  public:
-  explicit RunReader(Policy policy) { run_.policy = policy; }
+  // With `explain`, keeps what decided each dispatch (RunSummary::dispatches).
+  explicit RunReader(Policy policy, bool explain = false) : explain_(explain) {
+    run_.policy = policy;
+  }
 
   // Reads one whole line. Throws LineError at a line that breaks the form.
   void line(std::string_view text);
@@ -44,14 +47,23 @@ class RunReader {
   void endOfListing();
   void endOfTick();
   [[noreturn]] void wrongReadyEntry(std::int64_t id) const;
+  [[noreturn]] void breach(int rival) const;
 
   RunSummary run_;
+  bool explain_;
   Expect expect_ = Expect::kListingEntryOrEnd;
 
   // The tick being read.
   int running_ = 0;              // id of the process that runs it
   std::int64_t othersLeft_ = 0;  // unfinished processes besides it
   std::int64_t unfinished_ = 0;  // processes with work left, after the ticks read
+  int previous_ = 0;             // id of the process of the tick before; 0 before tick 0
+  // The running process's rank (see rank()), and whether the ready queue is
+  // to be ranked against it: every tick under SRTF, when a process starts
+  // under SJF, never when the policy is unknown.
+  std::uint64_t runnerRank_ = 0;
+  bool judged_ = false;
+  bool dispatched_ = false;  // the tick's process differs from the tick before's
   // Per process, the last tick whose ready queue may not name it: the last one
   // that did, or that it ran in; kNever once it has finished. One test then
   // catches every wrong entry (only for speed).
