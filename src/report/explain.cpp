@@ -91,11 +91,11 @@ std::string dispatched(const RunSummary& run, const Event& e) {
       break;
   }
   text += ": ";
-  if (d.rival.id == 0) {
-    text += "the only process with work left";
-  } else if (p.arrival > e.tick) {
+  if (p.arrival > e.tick) {
     text +=
         fmt::format("nothing has arrived yet; P{} runs before its arrival at {}", p.id, p.arrival);
+  } else if (d.rival.id == 0) {
+    text += "the only process with work left";
   } else if (d.rivalArrival > e.tick) {
     text += "the only process that has arrived";
   } else if (d.left < d.rival.left) {
