@@ -352,7 +352,7 @@ void renderSvgRuns(Output& out, const std::vector<NamedRun>& runs) {
       // The name inside its bar where it fits.
       const std::string label = fmt::format("P{}", s.id);
       if (width >= textWidth(label.size()) + 4) {
-        out.print(R"(<text class="tick" x="{:.2f}" y="{:.2f}" fill="white">{}</text>)"
+        out.print(R"(<text class="tick" x="{:.2f}" y="{:.2f}">{}</text>)"
                   "\n",
                   l.x(s.start) + width / 2, l.rowText(i), label);
       }
