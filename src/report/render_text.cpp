@@ -353,9 +353,8 @@ void renderComparisonText(Output& out, const Comparison& comparison) {
     }
   }
   out.write("\nComparison\n\n");
-  std::string line;
   for (const auto& [name, cells] : rows) {
-    line = name;
+    std::string line = name;
     line.resize(nameWidth, ' ');
     for (std::size_t c = 0; c < cells.size(); ++c) {
       line.append(2 + widths[c] - cells[c].size(), ' ');
