@@ -53,15 +53,24 @@ bool readInt(string_view text, std::size_t& at, std::int64_t& value, bool& tooLa
 
 [[noreturn]] void fail(const std::string& message, int back = 0) { throw LineError(message, back); }
 
-// How the simulator ranks a process at `tick`: by arrival, then by work left,
+// A process's arrival and work left as one integer that compares like the
+// pair (only for speed).
+std::uint64_t claimOf(int arrival, int left) {
+  return static_cast<std::uint64_t>(arrival) << 32 | static_cast<std::uint32_t>(left);
+}
+
+// `tick` in the high half, as claims hold an arrival. Past the largest
+// arrival every process has arrived: the order holds.
+std::uint64_t tickHigh(std::int64_t tick) {
+  return static_cast<std::uint64_t>(std::min(tick, std::int64_t{1} << 31)) << 32;
+}
+
+// How the simulator ranks a process at a tick: by arrival, then by work left,
 // where every process that has arrived counts as arriving now; the least
-// runs. One integer, so that ranking is one comparison (only for speed).
-std::uint64_t rank(const ProcessRun& p, std::int64_t tick, int left) {
-  // Past the largest arrival every process has arrived: the order holds.
-  constexpr std::int64_t kCap = std::int64_t{1} << 31;
-  const auto now =
-      static_cast<std::uint64_t>(std::max<std::int64_t>(p.arrival, std::min(tick, kCap)));
-  return now << 32 | static_cast<std::uint32_t>(left);
+// runs. The larger of the claim and the same work left at `now`, so that
+// ranking takes no branch (only for speed).
+std::uint64_t rank(std::uint64_t claim, std::uint64_t now) {
+  return std::max(claim, now | (claim & 0xffffffffu));
 }
 
 // Keeps the `kShown` claims with the least work left, least first; among
@@ -166,7 +175,9 @@ void RunReader::listingEntry(string_view text) {
 
 void RunReader::endOfListing() {
   unfinished_ = static_cast<std::int64_t>(run_.processes.size());
-  namedAt_.assign(run_.processes.size(), -1);
+  entries_.clear();
+  entries_.reserve(run_.processes.size());
+  for (const ProcessRun& p : run_.processes) entries_.push_back({-1, claimOf(p.arrival, p.burst)});
   expect_ = run_.expectedTicks == 0 ? Expect::kEnd : Expect::kRunning;
 }
 
@@ -202,7 +213,9 @@ void RunReader::runningLine(string_view text) {
     }
   }
   judged_ = run_.policy == Policy::kSrtf || (run_.policy == Policy::kSjf && dispatched_);
-  runnerRank_ = rank(process, tick, process.remaining);
+  Entry& self = entries_[static_cast<std::size_t>(id - 1)];
+  runnerRank_ = rank(self.claim, tickHigh(tick));
+  --self.claim;  // one tick of work less
   if (explain_ && dispatched_) {
     Dispatch d;
     d.left = process.remaining;
@@ -219,7 +232,7 @@ void RunReader::runningLine(string_view text) {
     run_.segments.push_back(Segment{process.id, tick, tick + 1});
   }
   othersLeft_ = unfinished_ - 1;
-  std::int64_t& named = namedAt_[static_cast<std::size_t>(id - 1)];
+  std::int64_t& named = self.namedAt;
   named = tick;
   if (--process.remaining == 0) {
     process.completion = tick + 1;
@@ -258,6 +271,7 @@ void RunReader::readyLine(string_view text) {
   std::uint64_t rivalRank = std::numeric_limits<std::uint64_t>::max();
   std::uint64_t rival = 0;
   const bool ranking = judged_ || (explain_ && dispatched_);
+  const std::uint64_t now = tickHigh(tick);
   Dispatch* const explained = explain_ && dispatched_ ? &run_.dispatches.back() : nullptr;
   while (p != stop) {
     const char* const entry = p;
@@ -274,18 +288,18 @@ void RunReader::readyLine(string_view text) {
       fail(fmt::format("the ready queue lists process {}, which is not listed",
                        shownNumber(string_view(digits, length))));
     }
-    std::int64_t& seen = namedAt_[id - 1];
-    if (seen >= tick) wrongReadyEntry(static_cast<std::int64_t>(id));
-    seen = tick;
+    Entry& seen = entries_[id - 1];
+    if (seen.namedAt >= tick) wrongReadyEntry(static_cast<std::int64_t>(id));
+    seen.namedAt = tick;
     ++listed;
     if (ranking) {
-      const ProcessRun& other = run_.processes[id - 1];
-      const std::uint64_t r = rank(other, tick, other.remaining);
+      const std::uint64_t r = rank(seen.claim, now);
       if (r < rivalRank) {
         rivalRank = r;
         rival = id;
       }
-      if (explained != nullptr && other.arrival <= tick) {
+      if (explained != nullptr && (seen.claim >> 32) <= static_cast<std::uint64_t>(tick)) {
+        const ProcessRun& other = run_.processes[id - 1];
         keepLeast(*explained, {other.id, other.remaining});
         ++explained->waiting;
       }

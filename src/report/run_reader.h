@@ -64,11 +64,19 @@ class RunReader {
   std::uint64_t runnerRank_ = 0;
   bool judged_ = false;
   bool dispatched_ = false;  // the tick's process differs from the tick before's
-  // Per process, the last tick whose ready queue may not name it: the last one
-  // that did, or that it ran in; kNever once it has finished. One test then
-  // catches every wrong entry (only for speed).
+  // Per process, what a ready queue's entry needs, side by side so that an
+  // entry costs one memory access (only for speed):
+  // - `namedAt`, the last tick whose ready queue may not name it: the last one
+  //   that did, or that it ran in; kNever once it has finished. One test then
+  //   catches every wrong entry;
+  // - `claim`, its arrival and its work left as one integer, arrival in the
+  //   high half, which rank() turns into its rank at a tick.
   static constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
-  std::vector<std::int64_t> namedAt_;
+  struct Entry {
+    std::int64_t namedAt;
+    std::uint64_t claim;
+  };
+  std::vector<Entry> entries_;
 };
 
 }  // namespace report
