@@ -141,6 +141,8 @@ TEST(ReportCommand, RefusalsSayWhyOnStandardErrorOnly) {
       {"\"$REPORT\" --width 5", good, 2, "scheduler-report: --width: Value 5 not in range"},
       {"\"$REPORT\" --format csv --timeline", good, 2,
        "scheduler-report: --timeline and --width go with --format text"},
+      {"\"$REPORT\" --format csv --explain", good, 2,
+       "scheduler-report: --explain goes with --format text or json"},
       {"\"$REPORT\" --svg t.txt t.txt", "", 2,
        "scheduler-report: --svg t.txt: the picture would overwrite the trace it is drawn from"},
       {"\"$REPORT\" --svg -", good, 2,

@@ -231,6 +231,10 @@ int reportMain(int argc, char** argv) {
     complain("--timeline and --width go with --format text");
     return kUsage;
   }
+  if (format == "csv" && explain) {
+    complain("--explain goes with --format text or json");
+    return kUsage;
+  }
   const bool drawing = svgOption->count() > 0;
   if (drawing) {
     for (const std::string& input : inputs) {
