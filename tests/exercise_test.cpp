@@ -159,9 +159,8 @@ TEST(TextbookRules, TheReaderHoldsATraceToTheRules) {
       {"Running Process:2\n\n\nRunning Process:2\n\n\nRunning Process:2\nReady Queue:  1 |\n\n"
        "Running Process:1\nReady Queue:  1 | 3 |\n",
        20, "lists process 1, which is running"},
-      {"Running Process:2\n\n\nRunning Process:2\n\n\nRunning Process:1\nReady Queue:  2 |\n\n"
-       "Running Process:2\nReady Queue:  3 | 1 |\n",
-       20, "lists process 3 (1 left, arrived at 3) before process 1 (1 left, arrived at 2)"},
+      {"Running Process:2\n\n\nRunning Process:2\n\n\nRunning Process:1\nReady Queue:  2 |\n", 16,
+       "tick 2 runs P1 (2 left) while P2 has arrived with 1 left"},
       {"Running Process:2\n\n\nRunning Process:2\n\n\nRunning Process:1\n\n", 17,
        "(1 other arrived processes have work left)"},
   };
@@ -176,6 +175,21 @@ TEST(TextbookRules, TheReaderHoldsATraceToTheRules) {
       EXPECT_EQ(e.line(), c.line) << e.what();
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
+  }
+  // The ready queue in the order the processes would run: here P3 runs, then
+  // P2 (2 left) before P1 (3 left).
+  try {
+    report::TraceReader reader;
+    reader.feed(std::string(trace::kHeadingSrtfTextbook) +
+                "\nGiven processes with their id\n0 3 1\n\n0 2 2\n\n0 1 3\n\n\n"
+                "Running Process:3\nReady Queue:  1 | 2 |\n");
+    ADD_FAILURE() << "accepted";
+  } catch (const report::TraceError& e) {
+    EXPECT_EQ(e.line(), 11) << e.what();
+    EXPECT_NE(std::string(e.what()).find("lists process 1 (3 left, arrived at 0) before process 2 "
+                                         "(2 left, arrived at 0)"),
+              std::string::npos)
+        << e.what();
   }
   // The program's own rules never idle.
   report::TraceReader program;

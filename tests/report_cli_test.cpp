@@ -116,14 +116,17 @@ TEST(ReportCommand, RefusalsSayWhyOnStandardErrorOnly) {
   bad.replace(bad.find("Running Process:3"), 17, "Running Process:7");
   const std::vector<Refusal> cases = {
       {"\"$REPORT\"", bad, 1,
-       "scheduler-report: line 17: tick 1 runs process 7, which is not listed"},
-      {"\"$REPORT\"", "", 1, "scheduler-report: the input is empty"},
+       "scheduler-report: standard input:17: tick 1 runs process 7, which is not listed"},
+      {"\"$REPORT\"", "", 1, "scheduler-report: standard input: the input is empty"},
       {"printf '4\\n3\\n' | \"$SCHEDULER\" | \"$REPORT\"", "", 1,
-       "scheduler-report: no simulation in this trace: the run ended at the menu (EXIT)"},
+       "scheduler-report: standard input: no simulation in this trace: the run ended at the menu "
+       "(EXIT)"},
       {"printf '4\\n9\\n' | \"$SCHEDULER\" | \"$REPORT\"", "", 1,
-       "scheduler-report: no simulation in this trace: the run ended at an invalid menu choice"},
+       "scheduler-report: standard input: no simulation in this trace: the run ended at an invalid "
+       "menu choice"},
       {"printf '100001\\n1\\n' | \"$SCHEDULER\" | \"$REPORT\"", "", 1,
-       "scheduler-report: no simulation in this trace: the run refused the process count"},
+       "scheduler-report: standard input: no simulation in this trace: the run refused the process "
+       "count"},
       {"\"$REPORT\" /nonexistent/trace.txt", "", 1,
        "scheduler-report: cannot open /nonexistent/trace.txt: No such file or directory"},
       {"\"$REPORT\" --svg /nonexistent/run.svg", good, 1, "scheduler-report: cannot write"},
@@ -138,6 +141,8 @@ TEST(ReportCommand, RefusalsSayWhyOnStandardErrorOnly) {
       {"\"$REPORT\" --width 5", good, 2, "scheduler-report: --width: Value 5 not in range"},
       {"\"$REPORT\" --format csv --timeline", good, 2,
        "scheduler-report: --timeline and --width go with --format text"},
+      {"\"$REPORT\" --format csv --explain", good, 2,
+       "scheduler-report: --explain goes with --format text or json"},
       {"\"$REPORT\" --svg t.txt t.txt", "", 2,
        "scheduler-report: --svg t.txt: the picture would overwrite the trace it is drawn from"},
       {"\"$REPORT\" --svg -", good, 2,
@@ -257,16 +262,79 @@ TEST(ReportCommand, ATraceCutShortIsReportedWithAWarning) {
   const Result result =
       run("printf '30\\n2\\n' | \"$SCHEDULER\" | head -c 5000 | \"$REPORT\" --format csv");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err.rfind("scheduler-report: warning: the trace stops early: ", 0), 0u)
+  EXPECT_EQ(
+      result.err.rfind("scheduler-report: standard input: warning: the trace stops early: ", 0), 0u)
       << result.err;
   EXPECT_NE(result.out.find(",,,"), std::string::npos) << "unfinished processes have no completion";
+}
+
+// SJF and SRTF on one workload, and a third run of another: each format
+// gives a row per run, and tells which runs share a workload.
+TEST(ReportCommand, PutsRunsSideBySide) {
+  const std::string dir = scratchPath("side");
+  ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir '" + dir + "'").c_str()), 0);
+  const std::string in = "cd '" + dir + "' && ";
+  ASSERT_EQ(run(in + "\"$SCHEDULER\" -p sjf -l 0:8,1:4,2:9,3:5 > sjf.txt && "
+                     "\"$SCHEDULER\" -p srtf -l 0:8,1:4,2:9,3:5 > srtf.txt && "
+                     "\"$SCHEDULER\" -p srtf -l 0:3,0:1 > other.txt")
+                .status,
+            0);
+
+  const Result two = run(in + "\"$REPORT\" sjf.txt srtf.txt");
+  ASSERT_EQ(two.status, 0) << two.err;
+  for (const char* part :
+       {"sjf.txt: SJF (shortest job first): 4 processes, 26 ticks", "| P1 | P2 | P4 | P1 | P3 |",
+        "average waiting         7.75      6.50", "preemptions                0         1",
+        "The runs have the same workload: the same 4 processes"}) {
+    EXPECT_NE(two.out.find(part), std::string::npos) << part << "\n" << two.out;
+  }
+
+  const Result csv = run(in + "\"$REPORT\" --format csv sjf.txt srtf.txt - < other.txt");
+  EXPECT_EQ(csv.out,
+            "file,policy,processes,ticks,turnaround,waiting,response,context_switches,"
+            "preemptions,ran_before_arrival,workload\n"
+            "sjf.txt,SJF,4,26,14.25,7.75,7.75,3,0,0,1\n"
+            "srtf.txt,SRTF,4,26,13.00,6.50,4.25,4,1,0,1\n"
+            "standard input,SRTF,2,4,2.50,0.50,0.50,1,0,0,2\n");
+
+  const Result json = run(in + "\"$REPORT\" --format json --explain sjf.txt srtf.txt other.txt");
+  ASSERT_EQ(json.status, 0) << json.err;
+  const JsonDoc doc(json.out);
+  EXPECT_EQ(doc.size("/runs"), 3u);
+  EXPECT_EQ(doc["/runs/1/file"], "\"srtf.txt\"");
+  EXPECT_EQ(doc["/runs/1/preemptions"], "1");
+  EXPECT_EQ(doc["/runs/1/events/3/kind"], "\"preemption\"");
+  EXPECT_EQ(doc["/comparison/same_workload"], "false");
+  EXPECT_EQ(doc["/comparison/runs/2/workload"], "2");
+  EXPECT_EQ(doc["/comparison/runs/0/waiting"], "7.75");
+
+  const Result drawn = run(in + "\"$REPORT\" --svg both.svg sjf.txt srtf.txt > /dev/null");
+  EXPECT_EQ(drawn.status, 0) << drawn.err;
+  const std::string svg = readFile(dir + "/both.svg");
+  for (const char* part : {">sjf.txt (SJF)</text>", ">srtf.txt (SRTF)</text>",
+                           "<title>P1 runs from tick 10 to 17</title>", ">26</text>"}) {
+    EXPECT_NE(svg.find(part), std::string::npos) << part;
+  }
+
+  // Errors name the file and the line; standard input is read once at most.
+  const Result bad = run(in +
+                         "sed 's/^Running Process:3$/Running Process:2/' srtf.txt > b.txt && "
+                         "\"$REPORT\" sjf.txt b.txt");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_EQ(bad.err.rfind("scheduler-report: b.txt:", 0), 0u) << bad.err;
+  const Result twice = run(in + "\"$REPORT\" - sjf.txt -");
+  EXPECT_EQ(twice.status, 2);
+  EXPECT_EQ(twice.err, "scheduler-report: standard input (-) can be read only once\n");
+  EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
 TEST(ReportCommand, HelpAndVersionGoToStandardOutput) {
   const Result help = run("\"$REPORT\" --help");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  for (const char* option : {"--format", "--width", "--timeline", "--svg", "--version", "FILE"}) {
+  for (const char* option :
+       {"--format", "--width", "--timeline", "--explain", "--svg", "--version", "FILE"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const Result version = run("\"$REPORT\" --version");

@@ -1,8 +1,10 @@
 // Reading a run's trace back: what it gives, and what it refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
+#include "metrics.h"
 #include "trace_reader.h"
 #include "write_run.h"
 
@@ -34,6 +36,52 @@ std::string withCrLf(const std::string& text) {
 }
 
 const std::vector<Values> kWorked = {{2, 3, 1}, {0, 4, 2}, {1, 1, 3}};
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// The same text with old Macintosh line endings.
+std::string crOnly(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', '\r');
+  return text;
+}
+
+// A trace made up tick by tick: `heading` (none when empty), the listing of
+// (arrival, burst) pairs, and the process each tick runs; every tick's ready
+// queue lists the other processes with work left, in id order.
+std::string madeUp(std::string_view heading, const std::vector<std::pair<int, int>>& listing,
+                   const std::vector<int>& running) {
+  std::string out = heading.empty() ? "" : std::string(heading) + "\n";
+  out += trace::kListingHeaderLine;
+  std::vector<int> left;
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    out += "\n" + std::to_string(listing[i].first) + " " + std::to_string(listing[i].second) + " " +
+           std::to_string(i + 1) + "\n";
+    left.push_back(listing[i].second);
+  }
+  out += "\n\n";
+  for (const int id : running) {
+    out += "Running Process:" + std::to_string(id) + "\n";
+    --left[static_cast<std::size_t>(id - 1)];
+    std::string ready;
+    for (std::size_t i = 0; i < left.size(); ++i) {
+      if (left[i] > 0 && static_cast<int>(i) + 1 != id) ready += " " + std::to_string(i + 1) + " |";
+    }
+    if (!ready.empty()) out += "Ready Queue: " + ready;
+    out += "\n\n";
+  }
+  return out;
+}
+
+// The line of tick `tick`'s "Running Process" line.
+std::int64_t lineOfTick(const std::string& text, int tick) {
+  std::size_t at = 0;
+  for (int t = 0; t <= tick; ++t) at = text.find("Running Process:", at) + 1;
+  return 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+}
 
 TEST(TraceReader, ReadsTheListingAndEveryTick) {
   const RunSummary run = read(traceOf(kWorked));
@@ -199,6 +247,15 @@ TEST(TraceReader, RefusesWhatTheSimulatorNeverWrites) {
       {"leading zero in the ready queue",
        edited(good, "Ready Queue:  3 | 1 |", "Ready Queue:  03 | 1 |"), 15, "\" <id> |\""},
       {"ids out of order", edited(good, "0 4 2", "0 4 3"), 9, "expected process 2"},
+      {"id repeated", edited(good, "0 4 2", "0 4 1"), 9, "expected process 2"},
+      {"id lower than the one before", edited(good, "1 1 3", "1 1 1"), 11, "expected process 3"},
+      {"too many after the SRTF prompt",
+       joinLines(promptLines(true)) + "\n" + std::string(trace::kTooManyLine) + "\n", 6,
+       "expected the listing"},
+      {"ready line past the limit, no line break",
+       good.substr(0, good.find("Ready Queue:")) + "Ready Queue: " + repeated(" 1 |", 20000), 15,
+       "line is too long: over 65575 bytes"},
+      {"CR alone ends the lines", crOnly(good), 1, "carriage return alone"},
       {"negative arrival", edited(good, "0 4 2", "-1 4 2"), 9, "negative arrival"},
       {"zero burst", edited(good, "0 4 2", "0 0 2"), 9, "burst of 0"},
       {"beyond 32 bits", edited(good, "0 4 2", "4294967296 4 2"), 9, "32-bit"},
@@ -244,6 +301,74 @@ TEST(TraceReader, RefusesWhatTheSimulatorNeverWrites) {
           << c.name << ": " << e.what();
     }
   }
+}
+
+// A tick that breaks the run's policy is refused on its "Running Process"
+// line; ties are not judged, and a trace that does not say its policy is not
+// held to one.
+TEST(TraceReader, RefusesATickThatBreaksThePolicy) {
+  const std::vector<std::pair<int, int>> textbook = {{0, 8}, {1, 4}, {2, 9}, {3, 5}};
+  const std::vector<int> fcfs = [] {
+    std::vector<int> ticks;
+    for (const auto& [id, burst] : {std::pair{1, 8}, {2, 4}, {3, 9}, {4, 5}}) {
+      ticks.insert(ticks.end(), static_cast<std::size_t>(burst), id);
+    }
+    return ticks;
+  }();
+  struct Breach {
+    const char* name;
+    std::string text;
+    int tick;
+    const char* message;
+  };
+  const std::vector<Breach> cases = {
+      {"first come, first served labelled SRTF", madeUp(trace::kHeadingSrtf, textbook, fcfs), 1,
+       "tick 1 runs P1 (7 left) while P2 has arrived with 4 left"},
+      {"SJF preempted", madeUp(trace::kHeadingSjf, textbook, {1, 2, 2, 2, 2}), 1,
+       "tick 1 runs P2, but P1 has not finished (7 left)"},
+      {"SJF starts a longer job",
+       madeUp(trace::kHeadingSjf, {{0, 3}, {1, 5}, {1, 2}}, {1, 1, 1, 2, 2, 2, 2, 2, 3, 3}), 3,
+       "tick 3 starts P2 (burst 5) while P3 has arrived with burst 2"},
+      {"runs before arrival while another has arrived",
+       madeUp(trace::kHeadingSrtf, {{2, 1}, {0, 1}}, {1, 2}), 0,
+       "tick 0 runs P1 (1 left) before its arrival at 2 while P2 has arrived with 1 left"},
+      {"runs the later of two that have not arrived",
+       madeUp(trace::kHeadingSrtf, {{3, 1}, {2, 1}}, {1, 2}), 0,
+       "while nothing has arrived and P2 arrives first, at 2"},
+  };
+  for (const Breach& c : cases) {
+    try {
+      read(c.text);
+      ADD_FAILURE() << c.name << ": accepted";
+    } catch (const TraceError& e) {
+      EXPECT_EQ(e.line(), lineOfTick(c.text, c.tick)) << c.name;
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+          << c.name << ": " << e.what();
+    }
+  }
+  // Equal time left either way round; the same runs with no policy named.
+  EXPECT_NO_THROW(read(madeUp(trace::kHeadingSrtf, {{0, 2}, {0, 2}}, {2, 2, 1, 1})));
+  EXPECT_NO_THROW(read(madeUp(trace::kHeadingSrtf, {{0, 2}, {0, 2}}, {1, 1, 2, 2})));
+  EXPECT_NO_THROW(read(madeUp("", textbook, fcfs)));
+}
+
+// Cut one tick short, or while a preempted process still waits: the figures
+// count what was seen.
+TEST(TraceReader, ACutTraceCountsWhatItSaw) {
+  const std::string whole = traceOf(kWorked);
+  const RunSummary short1 = read(whole.substr(0, whole.rfind("Running Process:")));
+  EXPECT_EQ(short1.ticks, 7);
+  EXPECT_FALSE(short1.complete());
+  EXPECT_EQ(short1.processes[1].completion, -1);
+
+  // P2 runs tick 0, P3 takes over, P1 follows: P2 never finishes here.
+  std::size_t cut = 0;
+  for (int tick = 0; tick < 4; ++tick) cut = whole.find("Running Process:", cut) + 1;
+  const RunSummary preempted = read(whole.substr(0, cut - 1));
+  const report::Figures figures = report::computeFigures(preempted);
+  EXPECT_EQ(preempted.ticks, 3);
+  EXPECT_EQ(figures.contextSwitches, 2);
+  EXPECT_EQ(figures.preemptions, 1);
 }
 
 // Each line in a buffer of its own exact size, so that the sanitizer build

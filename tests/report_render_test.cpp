@@ -81,6 +81,44 @@ TEST(ReportFormats, KnownRunsMatchTheirCheckedReports) {
   }
 }
 
+// The events of a run, in words and in JSON: a preemption, a tie that
+// preempts, runs before arrival, and SJF's switches after completions.
+TEST(ReportFormats, ExplanationsMatchTheirCheckedReports) {
+  struct Case {
+    const char* name;
+    std::vector<Values> records;
+    bool srtf;
+  };
+  const std::vector<Case> cases = {
+      {"worked", knownRuns()[0].records, true},
+      // P6 arrives at 5 with 8 ticks, as many as P2 has left, and takes over.
+      {"tie", {{1, 2, 1}, {0, 11, 2}, {5, 11, 3}, {1, 13, 4}, {6, 2, 5}, {5, 8, 6}}, true},
+      {"early", knownRuns()[2].records, true},
+      {"sjf", knownRuns()[3].records, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    report::TraceReader reader(true);
+    reader.feed(traceOf(c.records, promptLines(c.srtf)));
+    const report::RunSummary run = reader.finish();
+    const report::Figures figures = report::computeFigures(run);
+    report::Output text;
+    report::renderText(text, run, figures, {80, false, true});
+    const std::string& whole = text.text();
+    const std::size_t from = whole.find("\nEvents");
+    const std::size_t to = whole.find("\nProcesses");
+    ASSERT_LT(from, to);
+    expectGolden(std::string(c.name) + ".events.txt", whole.substr(from + 1, to - from - 1));
+    report::Output json;
+    report::renderJson(json, run, figures, true);
+    const JsonDoc doc(json.text());  // well formed
+    EXPECT_GT(doc.size("/events"), run.processes.size());
+    const std::size_t events = json.text().find("  \"events\": ");
+    ASSERT_NE(events, std::string::npos);
+    expectGolden(std::string(c.name) + ".events.json", json.text().substr(events));
+  }
+}
+
 TEST(ReportFormats, NegativeFiguresAreShownAsTheyAreAndMarked) {
   const Rendered out = renderAll(traceOf({{5, 2, 1}, {7, 1, 2}}));
   EXPECT_NE(out.csv.find("\n1,5,2,0,2,-3,-5,-5\n"), std::string::npos) << out.csv;

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "run_wording.h"
@@ -130,46 +129,6 @@ void renderCheckText(Output& out, const CheckResult& result, const RunSummary& r
   if (result.wrong > 0) out.write("A wrong answer has the right value beside it, in brackets.\n");
   if (result.unanswered > 0) out.write("A cell marked - was not answered.\n");
   for (const std::string& note : result.notes) out.print("{}\n", note);
-}
-
-void renderCheckJson(Output& out, const CheckResult& result) {
-  nlohmann::ordered_json doc;
-  doc["right"] = result.right;
-  doc["wrong"] = result.wrong;
-  doc["unanswered"] = result.unanswered;
-  doc["total"] = result.right + result.wrong + result.unanswered;
-  nlohmann::ordered_json cells = nlohmann::ordered_json::array();
-  for (const CheckedCell& cell : result.cells) {
-    nlohmann::ordered_json item;
-    if (cell.average) {
-      item["id"] = "avg";
-    } else {
-      item["id"] = cell.id;
-    }
-    item["column"] = kAnswerColumnNames[cell.column];
-    item["result"] = cell.mark == Mark::kRight   ? "right"
-                     : cell.mark == Mark::kWrong ? "wrong"
-                                                 : "unanswered";
-    // A whole answer is written as an integer, if it fits one.
-    constexpr double kWholeLimit = 9.0e18;
-    if (cell.given && !cell.average && *cell.given == std::trunc(*cell.given) &&
-        std::fabs(*cell.given) < kWholeLimit) {
-      item["answer"] = static_cast<std::int64_t>(*cell.given);
-    } else if (cell.given) {
-      item["answer"] = *cell.given;
-    } else {
-      item["answer"] = nullptr;
-    }
-    if (cell.average) {
-      item["expected"] = cell.expected;
-    } else {
-      item["expected"] = static_cast<std::int64_t>(cell.expected);
-    }
-    cells.push_back(std::move(item));
-  }
-  doc["cells"] = std::move(cells);
-  doc["notes"] = result.notes;
-  out.print("{}\n", doc.dump(2));
 }
 
 int runCheck(const std::string& answersPath, const std::string& tracePath, bool json) {

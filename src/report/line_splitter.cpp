@@ -6,9 +6,12 @@
 
 namespace report {
 
-void LineSplitter::tooLong() const {
+void LineSplitter::tooLong(std::size_t limit) const {
+  if (crOnly()) throw TraceError(1, kCrOnly);
   throw TraceError(lines_ + 1,
-                   fmt::format("line is too long ({} bytes and no line break)", carry_.size()));
+                   fmt::format("line is too long: over {} bytes, the most it can hold here, "
+                               "with no line break",
+                               limit));
 }
 
 }  // namespace report

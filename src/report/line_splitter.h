@@ -21,7 +21,8 @@ class LineSplitter {
       const void* found = std::memchr(bytes.data(), '\n', bytes.size());
       if (found == nullptr) {
         carry_.append(bytes);
-        if (carry_.size() > longest()) tooLong();
+        const std::size_t limit = longest();
+        if (carry_.size() > limit) tooLong(limit);
         return;
       }
       const auto length = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
@@ -42,13 +43,20 @@ class LineSplitter {
   // The last line when no line break ends it (a trace cut inside a line).
   std::string_view rest() const { return withoutCr(carry_); }
   bool empty() const { return lines_ == 0 && carry_.empty(); }
+  // Whether the input so far has no line feed but a carriage return before
+  // its last byte (a CR LF may be cut after its CR): lines ended the old
+  // Macintosh way, which the reader does not take.
+  bool crOnly() const {
+    return lines_ == 0 && carry_.size() > 1 &&
+           std::memchr(carry_.data(), '\r', carry_.size() - 1) != nullptr;
+  }
 
  private:
   static std::string_view withoutCr(std::string_view text) {
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     return text;
   }
-  [[noreturn]] void tooLong() const;
+  [[noreturn]] void tooLong(std::size_t limit) const;
 
   std::string carry_;  // a line split across pieces
   std::int64_t lines_ = 0;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string_view>
+#include <vector>
+
+#include "compare.h"
 #include "metrics.h"
 #include "output.h"
 #include "run_summary.h"
@@ -9,6 +13,7 @@ namespace report {
 struct TextOptions {
   int width = 80;         // columns the Gantt chart and the timeline wrap to
   bool timeline = false;  // add one row per process, one column per tick
+  bool explain = false;   // add the events (the run read with its dispatches)
 };
 
 // For a person at a terminal: heading, Gantt chart, table, averages, notes.
@@ -19,16 +24,37 @@ void renderText(Output& out, const RunSummary& run, const Figures& figures,
 inline constexpr char kCsvHeader[] =
     "id,arrival,burst,first_run,completion,turnaround,waiting,response\n";
 
+// One run among several: its name and heading, Gantt chart, and the
+// timeline and events when asked; the figures go to the comparison.
+void renderTextBrief(Output& out, std::string_view name, const RunSummary& run,
+                     const TextOptions& options);
+
+// The runs side by side: a column per run, a row per figure.
+void renderComparisonText(Output& out, const Comparison& comparison);
+
+// One row per run, under a fixed header.
+void renderComparisonCsv(Output& out, const Comparison& comparison);
+
+// Every run's object as renderJson writes it, with its file, then the
+// comparison.
+void renderJsonRuns(Output& out, const std::vector<NamedRun>& runs, const Comparison& comparison,
+                    bool explain);
+
 // One row per process in id order under a fixed header; integers only, an
 // empty field where a figure is unknown.
 void renderCsv(Output& out, const RunSummary& run);
 
 // The run, its figures and its segments as one JSON object, written as it is
 // made: memory does not grow with the size of the document.
-void renderJson(Output& out, const RunSummary& run, const Figures& figures);
+// With `explain`, an "events" array too (the run read with its dispatches).
+void renderJson(Output& out, const RunSummary& run, const Figures& figures, bool explain = false);
 
 // The Gantt chart as a picture: a labelled row per process, a bar per run
 // segment, and the figures beside the rows when there are few enough.
 void renderSvg(Output& out, const RunSummary& run, const Figures& figures);
+
+// Several runs one above another on one tick axis: a row per run, a bar per
+// run segment in its process's colour.
+void renderSvgRuns(Output& out, const std::vector<NamedRun>& runs);
 
 }  // namespace report

@@ -1,7 +1,12 @@
+#include <cmath>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "check.h"
+#include "compare.h"
+#include "explain.h"
 #include "render.h"
 #include "run_wording.h"
 
@@ -9,12 +14,24 @@ namespace report {
 
 namespace {
 
+using Json = nlohmann::ordered_json;
+
+template <class T>
+Json orNull(const std::optional<T>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+
+Json policyOf(Policy policy) {
+  return policy == Policy::kUnknown ? Json(nullptr) : Json(std::string(policyName(policy)));
+}
+
 // Writes JSON as it is made, one value to a line and indented by two spaces a
-// level. Only the open objects and arrays are kept: a run of millions of
+// level: the outer objects and arrays by hand, each element made whole by the
+// JSON library. Only the open levels are kept, so a run of millions of
 // processes or segments costs no more memory than a run of three.
-class JsonWriter {
+class JsonStream {
  public:
-  explicit JsonWriter(Output& out) : out_(out) {}
+  explicit JsonStream(Output& out) : out_(out) {}
 
   void beginObject(std::string_view key = {}) { open(key, '{', '}'); }
   void beginArray(std::string_view key = {}) { open(key, '[', ']'); }
@@ -28,42 +45,18 @@ class JsonWriter {
     out_.put(level.close);
     if (levels_.empty()) out_.put('\n');
   }
-
-  void number(std::string_view key, std::int64_t value) {
+  // A value, under `key` inside an object.
+  void value(std::string_view key, const Json& v) {
     next(key);
-    out_.write(std::to_string(value));
-  }
-  void number(std::string_view key, const std::optional<std::int64_t>& value) {
-    if (value) {
-      number(key, *value);
-    } else {
-      null(key);
+    const std::string text = v.dump(2);
+    // The library indents from column 0; here it starts at the level's depth.
+    std::size_t from = 0;
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
+      out_.write(std::string_view(text).substr(from, at + 1 - from));
+      indent();
+      from = at + 1;
     }
-  }
-  // The shortest text that reads back as the same double, always with a
-  // fraction or an exponent, so that a reader sees a real number.
-  void number(std::string_view key, const std::optional<double>& value) {
-    if (!value) {
-      null(key);
-      return;
-    }
-    next(key);
-    const std::string text = fmt::format("{}", *value);
-    out_.write(text);
-    if (text.find_first_not_of("-0123456789") == std::string::npos) out_.write(".0");
-  }
-  void boolean(std::string_view key, bool value) {
-    next(key);
-    out_.write(value ? "true" : "false");
-  }
-  // Only for texts that need no escapes, such as the names of policies.
-  void plainString(std::string_view key, std::string_view text) {
-    next(key);
-    out_.print("\"{}\"", text);
-  }
-  void null(std::string_view key) {
-    next(key);
-    out_.write("null");
+    out_.write(std::string_view(text).substr(from));
   }
 
  private:
@@ -81,9 +74,8 @@ class JsonWriter {
     level.empty = false;
     indent();
     if (level.close == '}') {
-      out_.put('"');
-      out_.write(key);
-      out_.write("\": ");
+      out_.write(Json(std::string(key)).dump());
+      out_.write(": ");
     }
   }
   void open(std::string_view key, char opening, char closing) {
@@ -97,64 +89,184 @@ class JsonWriter {
   std::vector<Level> levels_;
 };
 
-}  // namespace
-
-void renderJson(Output& out, const RunSummary& run, const Figures& figures) {
-  JsonWriter json(out);
-  json.beginObject();
-  if (run.policy == Policy::kUnknown) {
-    json.null("policy");
-  } else {
-    json.plainString("policy", policyName(run.policy));
+Json eventJson(const RunSummary& run, const Event& e) {
+  Json j;
+  j["tick"] = e.tick;
+  if (e.kind == Event::Kind::kIdle) {
+    j["event"] = "idle";
+    j["until"] = e.until;
+    j["text"] = describe(run, e);
+    return j;
   }
+  const ProcessRun& p = *e.process;
+  switch (e.kind) {
+    case Event::Kind::kArrival:
+      j["event"] = "arrival";
+      j["id"] = p.id;
+      j["burst"] = p.burst;
+      break;
+    case Event::Kind::kCompletion:
+      j["event"] = "completion";
+      j["id"] = p.id;
+      j["turnaround"] = p.completion - p.arrival;
+      j["waiting"] = p.completion - p.arrival - p.burst;
+      break;
+    case Event::Kind::kDispatch: {
+      const Dispatch& d = *e.dispatch;
+      j["event"] = "dispatch";
+      j["id"] = p.id;
+      j["left"] = d.left;
+      j["kind"] = kindName(kindOf(d));
+      j["previous"] = d.previous.id == 0 ? Json(nullptr)
+                                         : Json{{"id", d.previous.id}, {"left", d.previous.left}};
+      j["before_arrival"] = p.arrival > e.tick;
+      const bool tie = d.rival.id != 0 && d.rivalArrival <= e.tick && d.rival.left == d.left &&
+                       p.arrival <= e.tick;
+      j["tie_with"] = tie ? Json(d.rival.id) : Json(nullptr);
+      Json waiting = Json::array();
+      for (std::size_t i = 0; i < Dispatch::kShown && i < static_cast<std::size_t>(d.waiting);
+           ++i) {
+        waiting.push_back({{"id", d.shown[i].id}, {"left", d.shown[i].left}});
+      }
+      j["waiting"] = waiting;
+      j["waiting_count"] = d.waiting;
+      break;
+    }
+    case Event::Kind::kIdle:  // told above
+      break;
+  }
+  j["text"] = describe(run, e);
+  return j;
+}
+
+// The members of one run's object, inside an object already begun.
+void runMembers(JsonStream& json, const RunSummary& run, const Figures& figures, bool explain) {
+  json.value("policy", policyOf(run.policy));
   // Only a run under the textbook rules says so, and counts its idle ticks:
   // the program's own runs have none.
-  if (run.rules == Rules::kTextbook) json.plainString("rules", "textbook");
-  json.number("ticks", run.ticks);
-  if (run.rules == Rules::kTextbook) json.number("idle_ticks", run.idleTicks);
-  json.boolean("complete", run.complete());
+  if (run.rules == Rules::kTextbook) json.value("rules", "textbook");
+  json.value("ticks", run.ticks);
+  if (run.rules == Rules::kTextbook) json.value("idle_ticks", run.idleTicks);
+  json.value("complete", run.complete());
   const std::string stops = stopsEarly(run);
-  if (stops.empty()) {
-    json.null("stops_early");
-  } else {
-    json.plainString("stops_early", stops);  // our own words: nothing to escape
-  }
-  json.number("context_switches", figures.contextSwitches);
-  json.number("preemptions", figures.preemptions);
+  json.value("stops_early", stops.empty() ? Json(nullptr) : Json(stops));
+  json.value("context_switches", figures.contextSwitches);
+  json.value("preemptions", figures.preemptions);
   json.beginArray("processes");
   for (const ProcessRun& p : run.processes) {
     const ProcessFigures f = figuresOf(p);
-    json.beginObject();
-    json.number("id", f.id);
-    json.number("arrival", f.arrival);
-    json.number("burst", f.burst);
-    json.number("first_run", f.firstRun);
-    json.number("completion", f.completion);
-    json.number("turnaround", f.turnaround);
-    json.number("waiting", f.waiting);
-    json.number("response", f.response);
-    json.end();
+    Json j;
+    j["id"] = f.id;
+    j["arrival"] = f.arrival;
+    j["burst"] = f.burst;
+    j["first_run"] = orNull(f.firstRun);
+    j["completion"] = orNull(f.completion);
+    j["turnaround"] = orNull(f.turnaround);
+    j["waiting"] = orNull(f.waiting);
+    j["response"] = orNull(f.response);
+    json.value({}, j);
   }
   json.end();
-  json.beginObject("averages");
-  json.number("turnaround", figures.turnaround.value());
-  json.number("waiting", figures.waiting.value());
-  json.number("response", figures.response.value());
-  json.end();
+  json.value("averages", Json{{"turnaround", orNull(figures.turnaround.value())},
+                              {"waiting", orNull(figures.waiting.value())},
+                              {"response", orNull(figures.response.value())}});
   json.beginArray("segments");
   for (const Segment& s : run.segments) {
+    json.value({}, Json{{"id", s.id}, {"start", s.start}, {"end", s.end}});
+  }
+  json.end();
+  json.value("ran_before_arrival", figures.ranBeforeArrival);
+  if (explain) {
+    json.beginArray("events");
+    forEachEvent(run, [&](const Event& e) { json.value({}, eventJson(run, e)); });
+    json.end();
+  }
+}
+
+}  // namespace
+
+void renderJson(Output& out, const RunSummary& run, const Figures& figures, bool explain) {
+  JsonStream json(out);
+  json.beginObject();
+  runMembers(json, run, figures, explain);
+  json.end();
+}
+
+void renderJsonRuns(Output& out, const std::vector<NamedRun>& runs, const Comparison& comparison,
+                    bool explain) {
+  JsonStream json(out);
+  json.beginObject();
+  json.beginArray("runs");
+  for (const NamedRun& r : runs) {
     json.beginObject();
-    // Idle ticks have no process: null.
-    json.number("id", s.id == Segment::kIdle ? std::nullopt : std::optional<std::int64_t>(s.id));
-    json.number("start", s.start);
-    json.number("end", s.end);
+    json.value("file", r.name);
+    runMembers(json, r.run, r.figures, explain);
     json.end();
   }
   json.end();
-  json.beginArray("ran_before_arrival");
-  for (const int id : figures.ranBeforeArrival) json.number({}, id);
+  json.beginObject("comparison");
+  json.value("same_workload", comparison.sameWorkload);
+  json.beginArray("runs");
+  for (const ComparisonRow& row : comparison.rows) {
+    Json j;
+    j["file"] = row.name;
+    j["policy"] = policyOf(row.policy);
+    j["processes"] = row.processes;
+    j["ticks"] = row.ticks;
+    j["turnaround"] = orNull(row.turnaround);
+    j["waiting"] = orNull(row.waiting);
+    j["response"] = orNull(row.response);
+    j["context_switches"] = row.contextSwitches;
+    j["preemptions"] = row.preemptions;
+    j["ran_before_arrival"] = row.ranBeforeArrival;
+    j["workload"] = row.workload;
+    json.value({}, j);
+  }
   json.end();
   json.end();
+  json.end();
+}
+
+// The check of a learner's answers, made here so that the JSON library is
+// parsed by this one source (build time only).
+void renderCheckJson(Output& out, const CheckResult& result) {
+  nlohmann::ordered_json doc;
+  doc["right"] = result.right;
+  doc["wrong"] = result.wrong;
+  doc["unanswered"] = result.unanswered;
+  doc["total"] = result.right + result.wrong + result.unanswered;
+  nlohmann::ordered_json cells = nlohmann::ordered_json::array();
+  for (const CheckedCell& cell : result.cells) {
+    nlohmann::ordered_json item;
+    if (cell.average) {
+      item["id"] = "avg";
+    } else {
+      item["id"] = cell.id;
+    }
+    item["column"] = kAnswerColumnNames[cell.column];
+    item["result"] = cell.mark == Mark::kRight   ? "right"
+                     : cell.mark == Mark::kWrong ? "wrong"
+                                                 : "unanswered";
+    // A whole answer is written as an integer, if it fits one.
+    constexpr double kWholeLimit = 9.0e18;
+    if (cell.given && !cell.average && *cell.given == std::trunc(*cell.given) &&
+        std::fabs(*cell.given) < kWholeLimit) {
+      item["answer"] = static_cast<std::int64_t>(*cell.given);
+    } else if (cell.given) {
+      item["answer"] = *cell.given;
+    } else {
+      item["answer"] = nullptr;
+    }
+    if (cell.average) {
+      item["expected"] = cell.expected;
+    } else {
+      item["expected"] = static_cast<std::int64_t>(cell.expected);
+    }
+    cells.push_back(std::move(item));
+  }
+  doc["cells"] = std::move(cells);
+  doc["notes"] = result.notes;
+  out.print("{}\n", doc.dump(2));
 }
 
 }  // namespace report

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "render.h"
 #include "run_wording.h"
@@ -230,23 +231,13 @@ void table(Output& out, const Layout& l, const RunSummary& run, const Figures& f
   }
 }
 
-}  // namespace
-
-void renderSvg(Output& out, const RunSummary& run, const Figures& figures) {
-  const std::string title = runTitle(run, Naming::kShort);
-  const std::string legend =
-      fmt::format("has arrived and waits.   Context switches: {}, preemptions: {}.",
-                  figures.contextSwitches, figures.preemptions);
-  // The key's marks take the first kKeyWidth pixels of the legend's line.
-  constexpr double kKeyWidth = 98;
-  const double headingsWidth = kMargin + std::max(textWidth(title.size()) * kTitleScale,
-                                                  kKeyWidth + textWidth(legend.size()));
-  const Layout l = layOut(run, !figures.ranBeforeArrival.empty(), headingsWidth);
+// The XML declaration, the svg element, the style and the white ground.
+void preamble(Output& out, double width, double height) {
   out.print(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0:.0f}\" height=\"{1:.0f}\" "
       "viewBox=\"0 0 {0:.0f} {1:.0f}\">\n",
-      l.width, l.height);
+      width, height);
   out.write(
       "<style>\n"
       "  text { font-family: sans-serif; font-size: 12px; fill: #222; }\n"
@@ -261,6 +252,21 @@ void renderSvg(Output& out, const RunSummary& run, const Figures& figures) {
       "  .axis { stroke: #333; stroke-width: 1; }\n"
       "</style>\n"
       "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n");
+}
+
+}  // namespace
+
+void renderSvg(Output& out, const RunSummary& run, const Figures& figures) {
+  const std::string title = runTitle(run, Naming::kShort);
+  const std::string legend =
+      fmt::format("has arrived and waits.   Context switches: {}, preemptions: {}.",
+                  figures.contextSwitches, figures.preemptions);
+  // The key's marks take the first kKeyWidth pixels of the legend's line.
+  constexpr double kKeyWidth = 98;
+  const double headingsWidth = kMargin + std::max(textWidth(title.size()) * kTitleScale,
+                                                  kKeyWidth + textWidth(legend.size()));
+  const Layout l = layOut(run, !figures.ranBeforeArrival.empty(), headingsWidth);
+  preamble(out, l.width, l.height);
   text(out, "title", kMargin, 26, escaped(title));
   // The key: a bar as the runs are drawn, a line as the waits are.
   out.print(R"(<rect x="{:.2f}" y="38" width="22" height="12" fill="{}"/>)"
@@ -308,6 +314,66 @@ void renderSvg(Output& out, const RunSummary& run, const Figures& figures) {
               "<title>P{} runs from tick {} to {}</title></rect>\n",
               l.x(s.start), l.y(row) + gap, l.x(s.end) - l.x(s.start), l.rowHeight - 2 * gap,
               colour(s.id), s.id, s.start, s.end);
+  }
+  out.write("</svg>\n");
+}
+
+void renderSvgRuns(Output& out, const std::vector<NamedRun>& runs) {
+  std::int64_t ticks = 1;
+  std::size_t widestName = 0;
+  std::vector<std::string> names;
+  for (const NamedRun& r : runs) {
+    ticks = std::max(ticks, r.run.ticks);
+    const std::string_view policy = policyName(r.run.policy);
+    names.push_back(fmt::format("{} ({}{})", r.name, policy.empty() ? "policy unknown" : policy,
+                                r.run.rules == Rules::kTextbook ? ", textbook rules" : ""));
+    widestName = std::max(widestName, names.back().size());
+  }
+  Layout l;
+  l.left = kMargin + textWidth(widestName) + 8;
+  const auto span = static_cast<double>(ticks);
+  l.tickWidth = std::min(std::clamp(kPlotWidth / span, kMinTick, kMaxTick), kMaxPlotWidth / span);
+  l.rowHeight = kMaxRow * 1.5;
+  l.plotWidth = span * l.tickWidth;
+  l.plotHeight = static_cast<double>(runs.size()) * l.rowHeight;
+  const std::string title = fmt::format("{} runs side by side", runs.size());
+  const double right = l.left + l.plotWidth + textWidth(std::to_string(ticks).size()) / 2;
+  l.width = std::ceil(std::max(right, kMargin + textWidth(title.size()) * kTitleScale) + kMargin);
+  l.height = std::ceil(kTop + l.plotHeight + kBottom);
+
+  preamble(out, l.width, l.height);
+  text(out, "title", kMargin, 26, escaped(title));
+  text(out, "legend", kMargin, 48,
+       "A row per run; each bar is a process running, in its colour and with its name.");
+  for (std::size_t i = 1; i < runs.size(); i += 2) {
+    rect(out, "stripe", l.left, l.y(i), l.plotWidth, l.rowHeight);
+  }
+  axis(out, l, ticks);
+  const double gap = std::round(l.rowHeight * 0.12);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    text(out, "label", l.left - 8, l.rowText(i), escaped(names[i]));
+    for (const Segment& s : runs[i].run.segments) {
+      const double width = l.x(s.end) - l.x(s.start);
+      if (s.id == Segment::kIdle) {
+        out.print(R"(<rect class="idle" x="{:.2f}" y="{:.2f}" width="{:.2f}" height="{:.2f}" )"
+                  R"(fill="#d0d4d9" fill-opacity="0.6">)"
+                  "<title>idle from tick {} to {}</title></rect>\n",
+                  l.x(s.start), l.y(i) + gap, width, l.rowHeight - 2 * gap, s.start, s.end);
+        continue;
+      }
+      out.print(
+          R"(<rect class="run" x="{:.2f}" y="{:.2f}" width="{:.2f}" height="{:.2f}" fill="{}">)"
+          "<title>P{} runs from tick {} to {}</title></rect>\n",
+          l.x(s.start), l.y(i) + gap, width, l.rowHeight - 2 * gap, colour(s.id), s.id, s.start,
+          s.end);
+      // The name inside its bar where it fits.
+      const std::string label = fmt::format("P{}", s.id);
+      if (width >= textWidth(label.size()) + 4) {
+        out.print(R"(<text class="tick" x="{:.2f}" y="{:.2f}">{}</text>)"
+                  "\n",
+                  l.x(s.start) + width / 2, l.rowText(i), label);
+      }
+    }
   }
   out.write("</svg>\n");
 }

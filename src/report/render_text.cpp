@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "explain.h"
 #include "render.h"
 #include "run_wording.h"
 
@@ -154,6 +155,39 @@ void timeline(Output& out, const RunSummary& run, std::size_t width) {
   }
 }
 
+// Folds `text` to `width` columns at its spaces, the lines after the first
+// indented by `indent`.
+void folded(Output& out, std::string_view text, std::size_t width, std::size_t indent) {
+  std::size_t room = width;
+  bool first = true;
+  while (!text.empty()) {
+    std::size_t cut = text.size();
+    if (text.size() > room) {
+      cut = text.rfind(' ', room);
+      if (cut == std::string_view::npos || cut == 0) cut = std::min(text.find(' '), text.size());
+    }
+    if (!first) out.put(' ', indent);
+    out.write(text.substr(0, cut));
+    out.put('\n');
+    text.remove_prefix(std::min(cut + 1, text.size()));
+    first = false;
+    room = width > indent ? width - indent : 1;
+  }
+}
+
+// Every event of the run on its own line, folded to the width.
+void events(Output& out, const RunSummary& run, std::size_t width) {
+  out.write("\nEvents (arrivals, who runs and why, completions)\n\n");
+  if (run.ticks == 0) {
+    out.write("(no ticks)\n");
+    return;
+  }
+  constexpr std::size_t kIndent = 4;
+  forEachEvent(run, [&](const Event& e) {
+    folded(out, fmt::format("tick {}: {}", e.tick, describe(run, e)), width, kIndent);
+  });
+}
+
 // A figure as the table shows it: "-" when unknown, "*" after a figure that
 // is measured from an arrival the process ran before.
 std::string cell(const std::optional<std::int64_t>& value, bool marked, bool anyMarked) {
@@ -284,6 +318,11 @@ void notes(Output& out, const RunSummary& run, const Figures& figures) {
     }
     lines.push_back(text);
   }
+  if (run.policy == Policy::kUnknown) {
+    lines.emplace_back(
+        "The trace does not say its policy (it starts at the listing), so only its\n"
+        "  bookkeeping is checked, not whether each tick follows SJF or SRTF.");
+  }
   if (lines.empty()) return;
   out.write("\nNotes\n\n");
   for (const std::string& line : lines) out.print("{}\n", line);
@@ -291,12 +330,85 @@ void notes(Output& out, const RunSummary& run, const Figures& figures) {
 
 }  // namespace
 
+void renderTextBrief(Output& out, std::string_view name, const RunSummary& run,
+                     const TextOptions& options) {
+  const auto width = static_cast<std::size_t>(std::max(options.width, 1));
+  out.print("{}: {}\n", name, runTitle(run));
+  ganttChart(out, run, width);
+  if (options.timeline) timeline(out, run, width);
+  if (options.explain) events(out, run, width);
+}
+
+void renderComparisonText(Output& out, const Comparison& comparison) {
+  const auto average = [](const std::optional<double>& v) {
+    return v ? fmt::format("{:.2f}", *v) : std::string("-");
+  };
+  const auto number = [](std::int64_t v) { return fmt::format("{}", v); };
+  // A row per figure, a column per run.
+  std::vector<std::pair<const char*, std::vector<std::string>>> rows = {{"", {}},
+                                                                        {"policy", {}},
+                                                                        {"processes", {}},
+                                                                        {"ticks", {}},
+                                                                        {"average turnaround", {}},
+                                                                        {"average waiting", {}},
+                                                                        {"average response", {}},
+                                                                        {"context switches", {}},
+                                                                        {"preemptions", {}},
+                                                                        {"ran before arriving", {}},
+                                                                        {"workload", {}}};
+  for (const ComparisonRow& r : comparison.rows) {
+    const std::string_view policy = policyName(r.policy);
+    const std::string cells[] = {r.name,
+                                 (policy.empty() ? "unknown" : std::string(policy)) +
+                                     (r.rules == Rules::kTextbook ? " textbook" : ""),
+                                 number(r.processes),
+                                 number(r.ticks),
+                                 average(r.turnaround),
+                                 average(r.waiting),
+                                 average(r.response),
+                                 number(r.contextSwitches),
+                                 number(r.preemptions),
+                                 number(r.ranBeforeArrival),
+                                 number(r.workload)};
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i].second.push_back(cells[i]);
+  }
+  std::size_t nameWidth = 0;
+  for (const auto& row : rows) nameWidth = std::max(nameWidth, std::string_view(row.first).size());
+  std::vector<std::size_t> widths(comparison.rows.size(), 0);
+  for (const auto& row : rows) {
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+      widths[c] = std::max(widths[c], row.second[c].size());
+    }
+  }
+  out.write("\nComparison\n\n");
+  for (const auto& [name, cells] : rows) {
+    std::string line = name;
+    line.resize(nameWidth, ' ');
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      line.append(2 + widths[c] - cells[c].size(), ' ');
+      line += cells[c];
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    line += '\n';
+    out.write(line);
+  }
+  if (comparison.sameWorkload) {
+    out.print("\nThe runs have the same workload: the same {}, listed alike.\n",
+              counted(comparison.rows.front().processes, "process", "processes"));
+  } else {
+    out.write(
+        "\nThe runs have different workloads: those with the same workload number list the\n"
+        "same processes.\n");
+  }
+}
+
 void renderText(Output& out, const RunSummary& run, const Figures& figures,
                 const TextOptions& options) {
   const auto width = static_cast<std::size_t>(std::max(options.width, 1));
   out.print("{}\n", runTitle(run));
   ganttChart(out, run, width);
   if (options.timeline) timeline(out, run, width);
+  if (options.explain) events(out, run, width);
   table(out, run, figures);
   averages(out, figures);
   out.print("\nContext switches: {}   Preemptions: {}\n", figures.contextSwitches,

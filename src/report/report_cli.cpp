@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -13,10 +14,13 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "check.h"
+#include "compare.h"
 #include "exercise.h"
 #include "metrics.h"
 #include "render.h"
@@ -47,10 +51,14 @@ void complain(const std::string& message) {
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 // Draws the run into `file`. Returns 0, or the errno of a failed write.
-int drawInto(std::FILE* file, const report::RunSummary& run, const report::Figures& figures) {
+int drawInto(std::FILE* file, const std::vector<report::NamedRun>& runs) {
   try {
     report::Output picture(file);
-    report::renderSvg(picture, run, figures);
+    if (runs.size() == 1) {
+      report::renderSvg(picture, runs.front().run, runs.front().figures);
+    } else {
+      report::renderSvgRuns(picture, runs);
+    }
     picture.flush();
   } catch (const std::system_error& e) {
     return e.code().value();
@@ -105,8 +113,7 @@ std::string overwriteRefusal(const std::string& path) {
 }
 
 // Writes the picture to `path`. Returns 0, or the errno of what failed.
-int writeSvgFile(const std::string& path, const report::RunSummary& run,
-                 const report::Figures& figures) {
+int writeSvgFile(const std::string& path, const std::vector<report::NamedRun>& runs) {
   struct stat target {};
   const bool exists = ::stat(path.c_str(), &target) == 0;
   if (exists && !S_ISREG(target.st_mode)) {
@@ -114,7 +121,7 @@ int writeSvgFile(const std::string& path, const report::RunSummary& run,
     // directory fails to open, as it should.
     File file(std::fopen(path.c_str(), "wb"), std::fclose);
     if (!file) return errno;
-    const int error = drawInto(file.get(), run, figures);
+    const int error = drawInto(file.get(), runs);
     return closeAfter(file, error);
   }
   TempFile temp(path);
@@ -122,7 +129,7 @@ int writeSvgFile(const std::string& path, const report::RunSummary& run,
   if (fchmod(temp.fd(), modeFor(exists ? &target : nullptr)) != 0) return errno;
   File file(fdopen(temp.fd(), "wb"), std::fclose);
   if (!file) return errno;
-  const int error = closeAfter(file, drawInto(file.get(), run, figures));
+  const int error = closeAfter(file, drawInto(file.get(), runs));
   return error != 0 ? error : temp.renameTo(path);
 }
 
@@ -143,20 +150,58 @@ bool isOpenFile(const std::string& path, int fd) {
          named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
+// Reads the trace `input` names ("-": standard input), refusing one that the
+// picture would overwrite. Returns false, having said why, when it cannot.
+struct ReadResult {
+  bool ok = false;
+  int status = 0;
+};
+
+ReadResult readOne(const std::string& input, const std::string& svgPath, bool explain,
+                   report::NamedRun& into) {
+  File file(nullptr, std::fclose);
+  std::FILE* in = stdin;
+  if (input != "-") {
+    file.reset(std::fopen(input.c_str(), "rb"));
+    if (!file) {
+      complain(fmt::format("cannot open {}: {}", input, std::strerror(errno)));
+      return {false, kReportFailed};
+    }
+    in = file.get();
+  }
+  if (!svgPath.empty() && isOpenFile(svgPath, fileno(in))) {
+    complain(overwriteRefusal(svgPath));
+    return {false, kUsage};
+  }
+  try {
+    into.run = report::readTrace(in, explain);
+  } catch (const report::TraceError& e) {
+    complain(e.line() > 0 ? fmt::format("{}:{}: {}", into.name, e.line(), e.what())
+                          : fmt::format("{}: {}", into.name, e.what()));
+    return {false, kReportFailed};
+  } catch (const std::system_error& e) {
+    complain(fmt::format("cannot read {}: {}", into.name, e.code().message()));
+    return {false, kReportFailed};
+  }
+  into.figures = report::computeFigures(into.run);
+  return {true, 0};
+}
+
 int reportMain(int argc, char** argv) {
   CLI::App app{
       "Reads the output of a run of the scheduler (its trace) and reports it: a Gantt\n"
       "chart and, for each process, the completion, turnaround, waiting and response\n"
-      "times, with their averages. Reads standard input when FILE is - or missing.",
+      "times, with their averages. Checks that every tick follows the run's policy.\n"
+      "Reads standard input when FILE is - or missing. Given several traces, shows\n"
+      "each run's chart and then the runs side by side.",
       "scheduler-report"};
-  std::string input = "-";
+  std::vector<std::string> inputs;
   std::string format = "text";
   int width = 0;
   bool withTimeline = false;
+  bool explain = false;
   std::string svgPath;
-  bool exercise = false;
-  std::string answersPath;
-  app.add_option("FILE", input, "The trace: the whole output of one run");
+  app.add_option("FILE", inputs, "The traces: each the whole output of one run (at most one -)");
   app.add_option("--format", format, "text (default), csv or json")
       ->check(CLI::IsMember({"text", "csv", "json"}));
   auto* widthOption = app.add_option("--width", width,
@@ -165,8 +210,13 @@ int reportMain(int argc, char** argv) {
                           ->check(CLI::Range(20, 100000));
   app.add_flag("--timeline", withTimeline,
                "Add a row per process and a column per tick to the text report");
+  app.add_flag("--explain", explain,
+               "Tell every arrival, dispatch (and why) and completion, tick by tick "
+               "(in JSON: an events array)");
   auto* svgOption =
       app.add_option("--svg", svgPath, "Also draw the Gantt chart as an SVG picture in this file");
+  bool exercise = false;
+  std::string answersPath;
   app.add_flag("--exercise", exercise,
                "Write the run as an exercise: the processes and a table to fill in, without "
                "the answers (--format csv: the blank answer file)");
@@ -185,15 +235,26 @@ int reportMain(int argc, char** argv) {
     std::fputs("Run with --help for more information.\n", stderr);
     return kUsage;
   }
+  if (inputs.empty()) inputs.emplace_back("-");
+  if (std::count(inputs.begin(), inputs.end(), "-") > 1) {
+    complain("standard input (-) can be read only once");
+    return kUsage;
+  }
   if (format != "text" && (withTimeline || widthOption->count() > 0)) {
     complain("--timeline and --width go with --format text");
+    return kUsage;
+  }
+  if (format == "csv" && explain) {
+    complain("--explain goes with --format text or json");
     return kUsage;
   }
   if (exercise || checkOption->count() > 0) {
     const char* refusal =
         exercise && checkOption->count() > 0 ? "--exercise and --check cannot be used together"
-        : withTimeline || widthOption->count() > 0 || svgOption->count() > 0
-            ? "--timeline, --width and --svg go with the report, not with --exercise or --check"
+        : inputs.size() > 1                  ? "--exercise and --check take one trace"
+        : withTimeline || widthOption->count() > 0 || svgOption->count() > 0 || explain
+            ? "--timeline, --width, --svg and --explain go with the report, not with --exercise "
+              "or --check"
         : exercise && format == "json" ? "--exercise writes text or csv"
         : !exercise && format == "csv" ? "--check writes text or json"
                                        : nullptr;
@@ -201,82 +262,90 @@ int reportMain(int argc, char** argv) {
       complain(refusal);
       return kUsage;
     }
-    if (checkOption->count() > 0) return report::runCheck(answersPath, input, format == "json");
-  }
-  if (svgOption->count() > 0) {
-    const std::string refusal = svgNameRefusal(svgPath, input);
-    if (!refusal.empty()) {
-      complain(refusal);
-      return kUsage;
+    if (checkOption->count() > 0) {
+      return report::runCheck(answersPath, inputs.front(), format == "json");
     }
   }
-
-  const std::string inputName = input == "-" ? "standard input" : input;
-  try {
-    File file(nullptr, std::fclose);
-    std::FILE* in = stdin;
-    if (input != "-") {
-      file.reset(std::fopen(input.c_str(), "rb"));
-      if (!file) {
-        complain(fmt::format("cannot open {}: {}", input, std::strerror(errno)));
-        return kReportFailed;
-      }
-      in = file.get();
-    }
-    if (svgOption->count() > 0 && isOpenFile(svgPath, fileno(in))) {
-      complain(overwriteRefusal(svgPath));
-      return kUsage;
-    }
-    const report::RunSummary run = report::readTrace(in);
-    const report::Figures figures = report::computeFigures(run);
-
-    // The picture is written whole before anything goes to standard output.
-    if (svgOption->count() > 0) {
-      const int error = writeSvgFile(svgPath, run, figures);
-      if (error != 0) {
-        complain(fmt::format("cannot write {}: {}", svgPath, std::strerror(error)));
-        return kReportFailed;
+  const bool drawing = svgOption->count() > 0;
+  if (drawing) {
+    for (const std::string& input : inputs) {
+      const std::string refusal = svgNameRefusal(svgPath, input);
+      if (!refusal.empty()) {
+        complain(refusal);
+        return kUsage;
       }
     }
+  }
 
-    const std::string warning = report::stopsEarly(run);
-    if (!warning.empty()) complain("warning: " + warning);
-
+  std::vector<report::NamedRun> runs(inputs.size());
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    runs[i].name = inputs[i] == "-" ? "standard input" : inputs[i];
     try {
-      report::Output out(stdout);
-      if (exercise) {
-        if (format == "csv") {
-          report::renderBlankAnswers(out, run);
-        } else {
-          report::renderExercise(out, run);
-        }
-      } else if (format == "csv") {
-        report::renderCsv(out, run);
-      } else if (format == "json") {
-        report::renderJson(out, run, figures);
-      } else {
-        report::renderText(out, run, figures,
-                           {widthOption->count() > 0 ? width : defaultWidth(), withTimeline});
-      }
-      out.flush();
-    } catch (const std::system_error& e) {
-      complain(fmt::format("write error: {}", e.code().message()));
+      const ReadResult read = readOne(inputs[i], drawing ? svgPath : "", explain, runs[i]);
+      if (!read.ok) return read.status;
+    } catch (const std::bad_alloc&) {
+      // What the trace took has been freed on the way here; the message
+      // needs no memory.
+      std::fflush(stdout);
+      std::fprintf(stderr, "scheduler-report: %s: out of memory\n", runs[i].name.c_str());
       return kReportFailed;
     }
-  } catch (const std::invalid_argument& e) {
-    complain(fmt::format("{}: {}", inputName, e.what()));  // no exercise in this trace
-    return kReportFailed;
-  } catch (const report::TraceError& e) {
-    complain(e.line() > 0 ? fmt::format("line {}: {}", e.line(), e.what()) : e.what());
-    return kReportFailed;
+  }
+  const bool single = runs.size() == 1;
+
+  // The picture is written whole before anything goes to standard output.
+  if (drawing) {
+    const int error = writeSvgFile(svgPath, runs);
+    if (error != 0) {
+      complain(fmt::format("cannot write {}: {}", svgPath, std::strerror(error)));
+      return kReportFailed;
+    }
+  }
+
+  for (const report::NamedRun& r : runs) {
+    const std::string warning = report::stopsEarly(r.run);
+    if (!warning.empty()) complain(fmt::format("{}: warning: {}", r.name, warning));
+  }
+
+  try {
+    report::Output out(stdout);
+    const report::TextOptions options{widthOption->count() > 0 ? width : defaultWidth(),
+                                      withTimeline, explain};
+    if (single) {
+      const report::NamedRun& r = runs.front();
+      if (exercise) {
+        if (format == "csv") {
+          report::renderBlankAnswers(out, r.run);
+        } else {
+          report::renderExercise(out, r.run);
+        }
+      } else if (format == "csv") {
+        report::renderCsv(out, r.run);
+      } else if (format == "json") {
+        report::renderJson(out, r.run, r.figures, explain);
+      } else {
+        report::renderText(out, r.run, r.figures, options);
+      }
+    } else {
+      const report::Comparison comparison = report::compareRuns(runs);
+      if (format == "csv") {
+        report::renderComparisonCsv(out, comparison);
+      } else if (format == "json") {
+        report::renderJsonRuns(out, runs, comparison, explain);
+      } else {
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+          if (i > 0) out.write("\n");
+          report::renderTextBrief(out, runs[i].name, runs[i].run, options);
+        }
+        report::renderComparisonText(out, comparison);
+      }
+    }
+    out.flush();
   } catch (const std::system_error& e) {
-    // Writing has its own handlers above: this is the reading.
-    complain(fmt::format("cannot read {}: {}", inputName, e.code().message()));
+    complain(fmt::format("write error: {}", e.code().message()));
     return kReportFailed;
-  } catch (const std::bad_alloc&) {
-    // The run has been freed on the way here; the message needs no memory.
-    std::fflush(stdout);
-    std::fprintf(stderr, "scheduler-report: %s: out of memory\n", inputName.c_str());
+  } catch (const std::invalid_argument& e) {
+    complain(fmt::format("{}: {}", runs.front().name, e.what()));  // no exercise in this trace
     return kReportFailed;
   }
   return 0;

@@ -52,7 +52,39 @@ bool readInt(string_view text, std::size_t& at, std::int64_t& value, bool& tooLa
   return true;
 }
 
-[[noreturn]] void fail(const std::string& message) { throw LineError(message); }
+[[noreturn]] void fail(const std::string& message, int back = 0) { throw LineError(message, back); }
+
+// A process's arrival and work left as one integer that compares like the
+// pair (only for speed).
+std::uint64_t claimOf(int arrival, int left) {
+  return static_cast<std::uint64_t>(arrival) << 32 | static_cast<std::uint32_t>(left);
+}
+
+// `tick` in the high half, as claims hold an arrival. Past the largest
+// arrival every process has arrived: the order holds.
+std::uint64_t tickHigh(std::int64_t tick) {
+  return static_cast<std::uint64_t>(std::min(tick, std::int64_t{1} << 31)) << 32;
+}
+
+// How the simulator ranks a process at a tick: by arrival, then by work left,
+// where every process that has arrived counts as arriving now; the least
+// runs. The larger of the claim and the same work left at `now`, so that
+// ranking takes no branch (only for speed).
+std::uint64_t rank(std::uint64_t claim, std::uint64_t now) {
+  return std::max(claim, now | (claim & 0xffffffffu));
+}
+
+// Keeps the `kShown` claims with the least work left, least first; among
+// equals the first met stays ahead.
+void keepLeast(Dispatch& d, Claim claim) {
+  std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(d.waiting), Dispatch::kShown);
+  if (at == Dispatch::kShown) {
+    if (d.shown[at - 1].left <= claim.left) return;
+    --at;
+  }
+  for (; at > 0 && d.shown[at - 1].left > claim.left; --at) d.shown[at] = d.shown[at - 1];
+  d.shown[at] = claim;
+}
 
 }  // namespace
 
@@ -151,7 +183,9 @@ void RunReader::listingEntry(string_view text) {
 
 void RunReader::endOfListing() {
   unfinished_ = static_cast<std::int64_t>(run_.processes.size());
-  namedAt_.assign(run_.processes.size(), -1);
+  entries_.clear();
+  entries_.reserve(run_.processes.size());
+  for (const ProcessRun& p : run_.processes) entries_.push_back({-1, claimOf(p.arrival, p.burst)});
   if (run_.rules == Rules::kTextbook) {
     // The processor idles only while nothing has arrived, so the run's length
     // follows from the listing alone, whatever the order of the processes.
@@ -194,6 +228,9 @@ void RunReader::idleLine() {
     run_.segments.back().end = tick + 1;
   } else {
     run_.segments.push_back(Segment{Segment::kIdle, tick, tick + 1});
+    // Dispatches stand beside the segments, one each: an idle stretch has
+    // one that decides nothing.
+    if (explain_) run_.dispatches.emplace_back();
   }
   othersLeft_ = 0;
   running_ = Segment::kIdle;
@@ -229,13 +266,36 @@ void RunReader::runningLine(string_view text) {
     }
     othersLeft_ = arrivedLeft(tick) - 1;
   }
+  dispatched_ = process.id != previous_;
+  if (run_.policy == Policy::kSjf && dispatched_ && previous_ != 0) {
+    const ProcessRun& left = run_.processes[static_cast<std::size_t>(previous_ - 1)];
+    if (left.remaining > 0) {
+      fail(
+          fmt::format("tick {} runs P{}, but P{} has not finished ({} left): SJF lets a "
+                      "process that starts run to its end",
+                      tick, id, left.id, left.remaining));
+    }
+  }
+  judged_ = run_.policy == Policy::kSrtf || (run_.policy == Policy::kSjf && dispatched_);
+  Entry& self = entries_[static_cast<std::size_t>(id - 1)];
+  runnerRank_ = rank(self.claim, tickHigh(tick));
+  --self.claim;  // one tick of work less
+  if (explain_ && dispatched_) {
+    Dispatch d;
+    d.left = process.remaining;
+    if (previous_ != 0) {
+      d.previous = {previous_, run_.processes[static_cast<std::size_t>(previous_ - 1)].remaining};
+    }
+    run_.dispatches.push_back(d);
+  }
+  previous_ = process.id;
   if (process.firstRun < 0) process.firstRun = tick;
   if (!run_.segments.empty() && run_.segments.back().id == process.id) {
     run_.segments.back().end = tick + 1;
   } else {
     run_.segments.push_back(Segment{process.id, tick, tick + 1});
   }
-  std::int64_t& named = namedAt_[static_cast<std::size_t>(id - 1)];
+  std::int64_t& named = self.namedAt;
   named = tick;
   if (--process.remaining == 0) {
     process.completion = tick + 1;
@@ -273,6 +333,12 @@ void RunReader::readyLine(string_view text) {
   std::int64_t listed = 0;
   std::int64_t previous = 0;  // the id listed before, for the textbook's order
   const bool ordered = run_.rules == Rules::kTextbook;
+  // The other process the queue ranks first, and with `explaining`, who waits.
+  std::uint64_t rivalRank = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t rival = 0;
+  const bool ranking = judged_ || (explain_ && dispatched_);
+  const std::uint64_t now = tickHigh(tick);
+  Dispatch* const explained = explain_ && dispatched_ ? &run_.dispatches.back() : nullptr;
   while (p != stop) {
     const char* const entry = p;
     if (p[0] != kEntrySeparator[0] || p[1] < '1' || p[1] > '9') malformed(entry);
@@ -288,13 +354,25 @@ void RunReader::readyLine(string_view text) {
       fail(fmt::format("the ready queue lists process {}, which is not listed",
                        shownNumber(string_view(digits, length))));
     }
-    std::int64_t& seen = namedAt_[id - 1];
-    if (seen >= tick) wrongReadyEntry(static_cast<std::int64_t>(id));
-    seen = tick;
+    Entry& seen = entries_[id - 1];
+    if (seen.namedAt >= tick) wrongReadyEntry(static_cast<std::int64_t>(id));
+    seen.namedAt = tick;
     ++listed;
     if (ordered) {
       if (previous > 0) checkReadyOrder(previous, static_cast<std::int64_t>(id));
       previous = static_cast<std::int64_t>(id);
+    }
+    if (ranking) {
+      const std::uint64_t r = rank(seen.claim, now);
+      if (r < rivalRank) {
+        rivalRank = r;
+        rival = id;
+      }
+      if (explained != nullptr && (seen.claim >> 32) <= static_cast<std::uint64_t>(tick)) {
+        const ProcessRun& other = run_.processes[id - 1];
+        keepLeast(*explained, {other.id, other.remaining});
+        ++explained->waiting;
+      }
     }
   }
   if (stop != end) malformed(stop);
@@ -302,6 +380,14 @@ void RunReader::readyLine(string_view text) {
     fail(fmt::format("the ready queue lists {} processes, but {} other {}processes have work left",
                      listed, othersLeft_, ordered ? "arrived " : ""));
   }
+  if (rival == 0) return;
+  const ProcessRun& best = run_.processes[rival - 1];
+  if (explained != nullptr) {
+    explained->rival = {best.id, best.remaining};
+    explained->rivalArrival = best.arrival;
+  }
+  // Equals are not judged: the queue's own order settles ties.
+  if (judged_ && rivalRank < runnerRank_) breach(best.id);
 }
 
 // Under the textbook rules the ready queue lists the processes in the order
@@ -316,6 +402,35 @@ void RunReader::checkReadyOrder(std::int64_t before, std::int64_t after) const {
         "arrived at {}), which would run first",
         a.id, a.remaining, a.arrival, b.id, b.remaining, b.arrival));
   }
+}
+
+// A tick that breaks the policy, told on its "Running Process" line.
+void RunReader::breach(int rival) const {
+  const std::int64_t tick = run_.ticks - 1;
+  const ProcessRun& runner = run_.processes[static_cast<std::size_t>(running_ - 1)];
+  const ProcessRun& other = run_.processes[static_cast<std::size_t>(rival - 1)];
+  const bool sjf = run_.policy == Policy::kSjf;
+  const auto work = [sjf](int left) {
+    return sjf ? fmt::format("burst {}", left) : fmt::format("{} left", left);
+  };
+  const int left = runner.remaining + 1;  // before this tick
+  const std::string runs =
+      fmt::format("tick {} {} P{} ({})", tick, sjf ? "starts" : "runs", runner.id, work(left));
+  if (other.arrival <= tick) {
+    const std::string early =
+        runner.arrival > tick ? fmt::format(" before its arrival at {}", runner.arrival) : "";
+    fail(fmt::format("{}{} while P{} has arrived with {}", runs, early, other.id,
+                     work(other.remaining)),
+         1);
+  }
+  if (other.arrival < runner.arrival) {
+    fail(fmt::format("{} while nothing has arrived and P{} arrives first, at {} (P{} at {})", runs,
+                     other.id, other.arrival, runner.id, runner.arrival),
+         1);
+  }
+  fail(fmt::format("{} while nothing has arrived and P{}, also arriving at {}, has {}", runs,
+                   other.id, other.arrival, work(other.remaining)),
+       1);
 }
 
 // Why process `id` may not stand in this tick's ready queue.

@@ -14,7 +14,9 @@ namespace report {
 // the ticks before it. Keeps only what the report needs.
 class RunReader {
  public:
-  explicit RunReader(Policy policy, Rules rules = Rules::kProgram) {
+  // With `explain`, keeps what decided each dispatch (RunSummary::dispatches).
+  explicit RunReader(Policy policy, Rules rules = Rules::kProgram, bool explain = false)
+      : explain_(explain) {
     run_.policy = policy;
     run_.rules = rules;
   }
@@ -51,19 +53,36 @@ class RunReader {
   void endOfListing();
   void endOfTick();
   [[noreturn]] void wrongReadyEntry(std::int64_t id) const;
+  [[noreturn]] void breach(int rival) const;
 
   RunSummary run_;
+  bool explain_;
   Expect expect_ = Expect::kListingEntryOrEnd;
 
   // The tick being read.
   int running_ = 0;              // id of the process that runs it
   std::int64_t othersLeft_ = 0;  // unfinished processes besides it
   std::int64_t unfinished_ = 0;  // processes with work left, after the ticks read
-  // Per process, the last tick whose ready queue may not name it: the last one
-  // that did, or that it ran in; kNever once it has finished. One test then
-  // catches every wrong entry (only for speed).
+  int previous_ = 0;             // id of the process of the tick before; 0 before tick 0
+  // The running process's rank (see rank()), and whether the ready queue is
+  // to be ranked against it: every tick under SRTF, when a process starts
+  // under SJF, never when the policy is unknown.
+  std::uint64_t runnerRank_ = 0;
+  bool judged_ = false;
+  bool dispatched_ = false;  // the tick's process differs from the tick before's
+  // Per process, what a ready queue's entry needs, side by side so that an
+  // entry costs one memory access (only for speed):
+  // - `namedAt`, the last tick whose ready queue may not name it: the last one
+  //   that did, or that it ran in; kNever once it has finished. One test then
+  //   catches every wrong entry;
+  // - `claim`, its arrival and its work left as one integer, arrival in the
+  //   high half, which rank() turns into its rank at a tick.
   static constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
-  std::vector<std::int64_t> namedAt_;
+  struct Entry {
+    std::int64_t namedAt;
+    std::uint64_t claim;
+  };
+  std::vector<Entry> entries_;
   // Under the textbook rules: the arrivals in order, how many of them are at
   // or before the tick read, and how many processes have finished.
   std::vector<int> arrivals_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -32,6 +33,29 @@ struct Segment {
   std::int64_t end = 0;
 };
 
+// A process, and how much work it had left, as a dispatch saw it.
+struct Claim {
+  int id = 0;
+  int left = 0;
+};
+
+// What decided a tick whose process differs from the tick before's (one per
+// segment, at the same index), kept only when the run is to be explained.
+struct Dispatch {
+  int left = 0;     // the work the process had left as it started the tick
+  Claim previous;   // the last tick's process and what it had left; id 0 at tick 0
+  int waiting = 0;  // other processes that had arrived and had work left
+  // The waiting ones with the least work left, least first; ties in queue order.
+  static constexpr std::size_t kShown = 3;
+  Claim shown[kShown];
+  // Among all the others, the one the queue would rank first, by (arrival,
+  // work left) with every arrived process counted as arriving now; id 0 when
+  // there is none. It tells whether the choice was the only one, the least or
+  // a tie.
+  Claim rival;
+  int rivalArrival = 0;
+};
+
 // Everything a trace says about its run. It grows with the processes and the
 // run segments, never with ticks.
 struct RunSummary {
@@ -39,6 +63,7 @@ struct RunSummary {
   Rules rules = Rules::kProgram;
   std::vector<ProcessRun> processes;  // in id order: process i + 1 at index i
   std::vector<Segment> segments;      // in time order, covering ticks 0 .. ticks
+  std::vector<Dispatch> dispatches;   // one per segment, when asked for
   std::int64_t ticks = 0;             // ticks seen
   std::int64_t expectedTicks = 0;     // ticks the run makes: the listed bursts added up,
                                       // and the idle ticks the textbook rules add

@@ -22,10 +22,21 @@ class TraceError : public std::runtime_error {
 // A line that breaks the trace's form, told without its number: the parts of
 // the reader judge lines, and the reader, which counts them, makes it a
 // TraceError.
+// `back` counts the lines between the one at fault and the one being read:
+// a tick is judged by its ready queue, but its "Running Process" line is named.
 class LineError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit LineError(const std::string& message, int back = 0)
+      : std::runtime_error(message), back_(back) {}
+  int back() const { return back_; }
+
+ private:
+  int back_;
 };
+
+// Why a trace whose lines end in a carriage return alone is refused.
+inline constexpr char kCrOnly[] =
+    "the lines end in a carriage return alone (CR, no LF): convert them to LF or CR LF line ends";
 
 // Shows a piece of the input inside a message: quoted, shortened, and with
 // anything unprintable written as an escape.

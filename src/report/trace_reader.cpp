@@ -34,14 +34,14 @@ void TraceReader::feed(std::string_view bytes) {
     if (run_) {
       run_->line(text);
     } else if (opening_.line(text)) {
-      run_.emplace(opening_.policy(), opening_.rules());
+      run_.emplace(opening_.policy(), opening_.rules(), explain_);
     }
   };
   const auto longest = [this] { return run_ ? run_->longestLine() : kOpeningLine; };
   try {
     lines_.feed(bytes, line, longest);
   } catch (const LineError& e) {
-    throw TraceError(lines_.lines(), e.what());
+    throw TraceError(lines_.lines() - e.back(), e.what());
   }
 }
 
@@ -49,18 +49,19 @@ RunSummary TraceReader::finish() {
   if (finished_) throw std::logic_error("TraceReader::finish called twice");
   finished_ = true;
   try {
+    if (lines_.crOnly()) throw TraceError(1, kCrOnly);
     if (run_) return run_->finish(lines_.rest());
     if (lines_.empty()) throw TraceError(0, "the input is empty: there is no trace to report");
     throw TraceError(
         0, fmt::format("no simulation in this trace: {}", opening_.noSimulation(lines_.rest())));
   } catch (const LineError& e) {
     // Only the last line, which no line break ends, is left to judge.
-    throw TraceError(lines_.lines() + 1, e.what());
+    throw TraceError(lines_.lines() + 1 - e.back(), e.what());
   }
 }
 
-RunSummary readTrace(std::FILE* in) {
-  TraceReader reader;
+RunSummary readTrace(std::FILE* in, bool explain) {
+  TraceReader reader(explain);
   std::vector<char> buffer(std::size_t{1} << 20);
   for (;;) {
     const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), in);

@@ -18,7 +18,8 @@ namespace report {
 // (prompts or heading) until the listing starts, then to the run.
 class TraceReader {
  public:
-  TraceReader() = default;
+  // With `explain`, the run keeps what decided each dispatch.
+  explicit TraceReader(bool explain = false) : explain_(explain) {}
 
   // Throws TraceError at the first line that breaks the trace's form.
   void feed(std::string_view bytes);
@@ -31,11 +32,12 @@ class TraceReader {
   LineSplitter lines_;
   OpeningReader opening_;
   std::optional<RunReader> run_;  // from the listing's first line on
+  bool explain_;
   bool finished_ = false;
 };
 
 // Reads a whole trace from `in`. Throws TraceError for a malformed trace and
 // std::system_error when the input cannot be read.
-RunSummary readTrace(std::FILE* in);
+RunSummary readTrace(std::FILE* in, bool explain = false);
 
 }  // namespace report

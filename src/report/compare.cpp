@@ -1,0 +1,49 @@
+#include "compare.h"
+
+namespace report {
+
+namespace {
+
+bool sameListing(const RunSummary& a, const RunSummary& b) {
+  if (a.processes.size() != b.processes.size() || !a.listingComplete || !b.listingComplete) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.processes.size(); ++i) {
+    if (a.processes[i].arrival != b.processes[i].arrival ||
+        a.processes[i].burst != b.processes[i].burst) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+Comparison compareRuns(const std::vector<NamedRun>& runs) {
+  Comparison c;
+  int workloads = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const NamedRun& r = runs[i];
+    ComparisonRow row;
+    row.name = r.name;
+    row.policy = r.run.policy;
+    row.rules = r.run.rules;
+    row.processes = static_cast<std::int64_t>(r.run.processes.size());
+    row.ticks = r.run.ticks;
+    row.turnaround = r.figures.turnaround.value();
+    row.waiting = r.figures.waiting.value();
+    row.response = r.figures.response.value();
+    row.contextSwitches = r.figures.contextSwitches;
+    row.preemptions = r.figures.preemptions;
+    row.ranBeforeArrival = static_cast<std::int64_t>(r.figures.ranBeforeArrival.size());
+    for (std::size_t j = 0; j < i && row.workload == 0; ++j) {
+      if (sameListing(runs[j].run, r.run)) row.workload = c.rows[j].workload;
+    }
+    if (row.workload == 0) row.workload = ++workloads;
+    c.rows.push_back(row);
+  }
+  c.sameWorkload = workloads == 1 && runs.size() > 1;
+  return c;
+}
+
+}  // namespace report

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "metrics.h"
+#include "run_summary.h"
+
+// Several runs side by side.
+namespace report {
+
+// One trace read: its name as the messages give it, its run and figures.
+struct NamedRun {
+  std::string name;  // the file, or "standard input"
+  RunSummary run;
+  Figures figures;
+};
+
+// One run's line of the comparison, in the order every format lists it.
+struct ComparisonRow {
+  std::string name;
+  Policy policy = Policy::kUnknown;
+  Rules rules = Rules::kProgram;
+  std::int64_t processes = 0;
+  std::int64_t ticks = 0;
+  std::optional<double> turnaround;
+  std::optional<double> waiting;
+  std::optional<double> response;
+  std::int64_t contextSwitches = 0;
+  std::int64_t preemptions = 0;
+  std::int64_t ranBeforeArrival = 0;
+  int workload = 0;  // runs with the same listing of processes share it, from 1
+};
+
+struct Comparison {
+  std::vector<ComparisonRow> rows;
+  bool sameWorkload = false;  // every run lists the same processes
+};
+
+Comparison compareRuns(const std::vector<NamedRun>& runs);
+
+}  // namespace report

@@ -1,0 +1,162 @@
+#include "explain.h"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+#include <vector>
+
+namespace report {
+
+void forEachEvent(const RunSummary& run, const std::function<void(const Event&)>& onEvent) {
+  // Arrivals by tick, then id.
+  std::vector<std::size_t> arrivals(run.processes.size());
+  std::iota(arrivals.begin(), arrivals.end(), std::size_t{0});
+  std::stable_sort(arrivals.begin(), arrivals.end(), [&run](std::size_t a, std::size_t b) {
+    return run.processes[a].arrival < run.processes[b].arrival;
+  });
+  std::size_t nextArrival = 0;
+  const auto arrivalsUpTo = [&](std::int64_t tick) {
+    for (; nextArrival < arrivals.size(); ++nextArrival) {
+      const ProcessRun& p = run.processes[arrivals[nextArrival]];
+      if (p.arrival > tick) break;
+      onEvent({Event::Kind::kArrival, p.arrival, &p, nullptr});
+    }
+  };
+  const auto completion = [&](const Segment& s) {
+    if (s.id == Segment::kIdle) return;
+    const ProcessRun& p = run.processes[static_cast<std::size_t>(s.id - 1)];
+    if (p.completion == s.end) onEvent({Event::Kind::kCompletion, s.end, &p, nullptr});
+  };
+  for (std::size_t i = 0; i < run.segments.size() && i < run.dispatches.size(); ++i) {
+    const Segment& s = run.segments[i];
+    arrivalsUpTo(s.start - 1);
+    if (i > 0) completion(run.segments[i - 1]);
+    arrivalsUpTo(s.start);
+    if (s.id == Segment::kIdle) {
+      onEvent({Event::Kind::kIdle, s.start, nullptr, nullptr, s.end});
+      continue;
+    }
+    onEvent({Event::Kind::kDispatch, s.start, &run.processes[static_cast<std::size_t>(s.id - 1)],
+             &run.dispatches[i]});
+  }
+  arrivalsUpTo(run.ticks - 1);
+  if (!run.segments.empty()) completion(run.segments.back());
+  // A whole run tells every arrival, also those after its last tick (of
+  // processes that ran before arriving); a cut one stops where it stops.
+  arrivalsUpTo(run.complete() ? std::numeric_limits<std::int64_t>::max() : run.ticks - 1);
+}
+
+DispatchKind kindOf(const Dispatch& d) {
+  if (d.previous.id == 0) return DispatchKind::kFirstRun;
+  return d.previous.left == 0 ? DispatchKind::kAfterCompletion : DispatchKind::kPreemption;
+}
+
+const char* kindName(DispatchKind kind) {
+  switch (kind) {
+    case DispatchKind::kFirstRun:
+      return "first run";
+    case DispatchKind::kAfterCompletion:
+      return "after completion";
+    case DispatchKind::kPreemption:
+      break;
+  }
+  return "preemption";
+}
+
+namespace {
+
+// Work as the policy counts it: SJF ranks by burst, which is what a process
+// that has not started has left.
+std::string work(Policy policy, int left) {
+  return policy == Policy::kSjf ? fmt::format("burst {}", left) : fmt::format("{} left", left);
+}
+
+std::string claim(Policy policy, const Claim& c) {
+  return fmt::format("P{} ({})", c.id, work(policy, c.left));
+}
+
+std::string dispatched(const RunSummary& run, const Event& e) {
+  const Dispatch& d = *e.dispatch;
+  const ProcessRun& p = *e.process;
+  const Policy policy = run.policy;
+  const bool sjf = policy == Policy::kSjf;
+  const std::string self = claim(policy, {p.id, d.left});
+  std::string text;
+  switch (kindOf(d)) {
+    case DispatchKind::kFirstRun:
+      text = self + " runs first";
+      break;
+    case DispatchKind::kAfterCompletion:
+      text = self + (p.firstRun == e.tick ? " starts" : " resumes");
+      break;
+    case DispatchKind::kPreemption:
+      text = fmt::format("{} takes over from {}", self, claim(policy, d.previous));
+      break;
+  }
+  text += ": ";
+  if (p.arrival > e.tick) {
+    text +=
+        fmt::format("nothing has arrived yet; P{} runs before its arrival at {}", p.id, p.arrival);
+  } else if (d.rival.id == 0) {
+    text += "the only process with work left";
+  } else if (d.rivalArrival > e.tick) {
+    text += "the only process that has arrived";
+  } else if (d.left < d.rival.left) {
+    text += sjf ? "the shortest burst" : "the least time left";
+  } else if (d.left == d.rival.left) {
+    // A preemption already names the one it ties with.
+    const std::string with =
+        d.rival.id == d.previous.id ? std::string() : " with " + claim(policy, d.rival);
+    if (run.rules == Rules::kTextbook) {
+      text +=
+          fmt::format("{}{}, a tie: P{} {}", sjf ? "equal burst" : "equal time left", with, p.id,
+                      p.arrival < d.rivalArrival ? "arrived earlier" : "has the lower id");
+    } else {
+      text += fmt::format("{}{}, a tie: the queue's order puts P{} first",
+                          sjf ? "equal burst" : "equal time left", with, p.id);
+    }
+  } else {
+    text += fmt::format("not the least: {} has less", claim(policy, d.rival));
+  }
+  if (d.waiting > 0) {
+    const auto shown = std::min<std::size_t>(static_cast<std::size_t>(d.waiting), Dispatch::kShown);
+    text += "; waiting: ";
+    for (std::size_t i = 0; i < shown; ++i) {
+      if (i > 0)
+        text += i + 1 == shown && shown == static_cast<std::size_t>(d.waiting) ? " and " : ", ";
+      text += claim(policy, d.shown[i]);
+    }
+    if (static_cast<std::size_t>(d.waiting) > shown) {
+      text += fmt::format(" and {} more", static_cast<std::size_t>(d.waiting) - shown);
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string describe(const RunSummary& run, const Event& e) {
+  if (e.kind == Event::Kind::kIdle) {
+    return fmt::format("the processor idles until tick {}: no process with work left has arrived",
+                       e.until);
+  }
+  const ProcessRun& p = *e.process;
+  switch (e.kind) {
+    case Event::Kind::kArrival: {
+      std::string text = fmt::format("P{} arrives, burst {}", p.id, p.burst);
+      if (p.firstRun >= 0 && p.firstRun < p.arrival) text += " (it ran before its arrival)";
+      return text;
+    }
+    case Event::Kind::kCompletion:
+      return fmt::format("P{} finishes: turnaround {}, waiting {}", p.id, p.completion - p.arrival,
+                         p.completion - p.arrival - p.burst);
+    case Event::Kind::kDispatch:
+    case Event::Kind::kIdle:
+      break;
+  }
+  return dispatched(run, e);
+}
+
+}  // namespace report
