@@ -10,6 +10,7 @@
 
 #include "capture_output.h"
 #include "console.h"
+#include "expected_texts.h"
 #include "parse_run.h"
 #include "process_queue.h"
 #include "program_support.h"
@@ -20,9 +21,7 @@
 
 namespace {
 
-const std::string kMenu = "Enter the no. of processes : 1.SJF\n 2.SRTF\n 3.EXIT\n\n Enter choice";
-const std::string kSrtfPrompt = "Enter the arrival time and burst time of each process ";
-const std::string kListingHeader = "\nGiven processes with their id";
+const std::string& kMenu = kPrompts;
 
 TEST(Console, MenuChoicesThatSimulateNothing) {
   const std::vector<std::pair<std::string, std::string>> cases = {

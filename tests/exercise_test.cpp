@@ -9,6 +9,8 @@
 #include <set>
 
 #include "capture_output.h"
+#include "golden.h"
+#include "report_command.h"
 #include "scratch_files.h"
 #include "tick_loop.h"
 #include "trace_format.h"
@@ -17,32 +19,7 @@
 
 namespace {
 
-struct Result {
-  std::string out;
-  std::string err;
-  int status;
-};
-
-// Runs `command` through the shell with $REPORT and $SCHEDULER set.
-Result run(const std::string& command) {
-  const std::string out = scratchPath("exercise.out");
-  const std::string err = scratchPath("exercise.err");
-  const std::string full = "REPORT='" REPORT_PATH "' SCHEDULER='" SCHEDULER_PATH "'; (" + command +
-                           ") > '" + out + "' 2> '" + err + "'";
-  const int raw = std::system(full.c_str());
-  Result result{readFile(out), readFile(err), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
-  std::remove(out.c_str());
-  std::remove(err.c_str());
-  return result;
-}
-
 std::string quotedScratch(const std::string& name) { return "'" + scratchPath(name) + "'"; }
-
-void expectGolden(const std::string& file, const std::string& actual) {
-  const std::string path = std::string(GOLDEN_DIR) + "/" + file;
-  if (std::getenv("SCHEDULER_UPDATE_GOLDEN") != nullptr) writeFile(path, actual);
-  EXPECT_EQ(actual, readFile(path)) << "golden file " << path;
-}
 
 // Hand-worked exercises: the textbook's four processes; ties when a process
 // arrives with the running one's time left, and between two that wait; idle

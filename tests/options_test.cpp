@@ -4,16 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "expected_texts.h"
 #include "program_support.h"
 #include "trace_format.h"
 
 namespace {
-
-const std::string kPrompts =
-    "Enter the no. of processes : 1.SJF\n 2.SRTF\n 3.EXIT\n\n Enter choice";
-const std::string kSrtfPrompt = "Enter the arrival time and burst time of each process ";
-const std::string kHeadingSjf = "Policy: SJF (shortest job first)";
-const std::string kHeadingSrtf = "Policy: SRTF (shortest remaining time first)";
 
 // Runs the program with the shell words `args` and `input` on standard input.
 Result runWith(const std::string& args, const std::string& input = "") {

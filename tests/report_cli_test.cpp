@@ -9,31 +9,11 @@
 #include <map>
 
 #include "json_doc.h"
+#include "report_command.h"
 #include "scratch_files.h"
 #include "write_run.h"
 
 namespace {
-
-struct Result {
-  std::string out;
-  std::string err;
-  int status;
-};
-
-// Runs `command` through the shell with the report's path as $REPORT and the
-// simulator's as $SCHEDULER.
-Result run(const std::string& command, const std::string& input = "") {
-  const std::string in = scratchPath("cli.in");
-  const std::string out = scratchPath("cli.out");
-  const std::string err = scratchPath("cli.err");
-  writeFile(in, input);
-  const std::string full = "REPORT='" REPORT_PATH "' SCHEDULER='" SCHEDULER_PATH "'; (" + command +
-                           ") < '" + in + "' > '" + out + "' 2> '" + err + "'";
-  const int raw = std::system(full.c_str());
-  Result result{readFile(out), readFile(err), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
-  for (const std::string& path : {in, out, err}) std::remove(path.c_str());
-  return result;
-}
 
 // What must hold of any whole run, whatever the generator drew.
 void checkPipeline(const std::string& count, const std::string& choice) {
@@ -229,7 +209,7 @@ Measured measure(std::vector<std::string> args, rlim_t addressSpace = 0) {
 // report's memory grows with the processes, by a few dozen bytes each, and
 // not with the size of what it writes.
 TEST(ReportCommand, AMillionProcessesFitInBoundedMemory) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SCHEDULER_SANITIZED)
   GTEST_SKIP() << "the sanitizer's own memory would be measured with the report's";
 #endif
   const std::string path = scratchPath("million.txt");

@@ -10,7 +10,6 @@
 
 namespace {
 
-using report::Policy;
 using report::RunSummary;
 using report::TraceError;
 using report::TraceReader;
@@ -85,7 +84,7 @@ std::int64_t lineOfTick(const std::string& text, int tick) {
 
 TEST(TraceReader, ReadsTheListingAndEveryTick) {
   const RunSummary run = read(traceOf(kWorked));
-  EXPECT_EQ(run.policy, Policy::kSrtf);
+  EXPECT_EQ(run.policy, report::Policy::kSrtf);
   EXPECT_TRUE(run.complete());
   EXPECT_EQ(run.ticks, 8);
   ASSERT_EQ(run.processes.size(), 3u);
@@ -106,14 +105,14 @@ TEST(TraceReader, PolicyComesFromTheOpening) {
   const std::string srtf = traceOf(records, promptLines(true));
   const std::string sjf = traceOf(records, promptLines(false));
   const std::string listing(trace::kListingHeaderLine);
-  const std::vector<std::pair<std::string, Policy>> cases = {
-      {srtf, Policy::kSrtf},
-      {sjf, Policy::kSjf},
-      {traceOf(records, {trace::kHeadingSjf}), Policy::kSjf},
-      {traceOf(records, {trace::kHeadingSrtf}), Policy::kSrtf},
+  const std::vector<std::pair<std::string, report::Policy>> cases = {
+      {srtf, report::Policy::kSrtf},
+      {sjf, report::Policy::kSjf},
+      {traceOf(records, {trace::kHeadingSjf}), report::Policy::kSjf},
+      {traceOf(records, {trace::kHeadingSrtf}), report::Policy::kSrtf},
       // With or without the line break before the listing.
-      {srtf.substr(srtf.find(listing)), Policy::kUnknown},
-      {sjf.substr(sjf.find(listing) - 1), Policy::kUnknown},
+      {srtf.substr(srtf.find(listing)), report::Policy::kUnknown},
+      {sjf.substr(sjf.find(listing) - 1), report::Policy::kUnknown},
   };
   for (const auto& [text, policy] : cases) {
     const RunSummary run = read(text);
@@ -380,7 +379,7 @@ TEST(RunReader, ReadsNoByteBeyondALine) {
       "Ready Queue:  2",       "Ready Queue:  ",      "Ready Queue",          "Running Process:1",
   };
   for (const std::string& last : lasts) {
-    report::RunReader reader(Policy::kSrtf);
+    report::RunReader reader(report::Policy::kSrtf);
     try {
       for (const std::string_view text : {std::string_view("0 1 1"),
                                           {},

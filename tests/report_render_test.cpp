@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "golden.h"
 #include "json_doc.h"
 #include "metrics.h"
 #include "render.h"
@@ -62,13 +63,6 @@ Rendered renderAll(const std::string& trace, int width = 80, bool timeline = tru
   report::renderSvg(svg, run, figures);
   out.svg = svg.text();
   return out;
-}
-
-// Compares with the kept report; SCHEDULER_UPDATE_GOLDEN=1 writes it anew.
-void expectGolden(const std::string& file, const std::string& actual) {
-  const std::string path = std::string(GOLDEN_DIR) + "/" + file;
-  if (std::getenv("SCHEDULER_UPDATE_GOLDEN") != nullptr) writeFile(path, actual);
-  EXPECT_EQ(actual, readFile(path)) << "golden file " << path;
 }
 
 TEST(ReportFormats, KnownRunsMatchTheirCheckedReports) {
