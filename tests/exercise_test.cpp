@@ -9,8 +9,8 @@
 #include <set>
 
 #include "capture_output.h"
-#include "golden.h"
 #include "report_command.h"
+#include "report_golden.h"
 #include "scratch_files.h"
 #include "tick_loop.h"
 #include "trace_format.h"

@@ -7,10 +7,10 @@
 #include <map>
 #include <sstream>
 
-#include "golden.h"
 #include "json_doc.h"
 #include "metrics.h"
 #include "render.h"
+#include "report_golden.h"
 #include "run_wording.h"
 #include "scratch_files.h"
 #include "trace_reader.h"
