@@ -7,9 +7,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "scratch_files.h"
 
 // Where the program under test is: each test program that runs it says so
 // when it is compiled. A header checked alone looks for it on the PATH.
@@ -34,13 +34,6 @@ inline std::string fill(std::string text, const std::string& name, const std::st
   return text;
 }
 
-inline std::string fileText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 // What a run of the program left: its output, its errors and its status.
 // Runs the shell command `shell`, where {prog} is the program and {in}, {out}
 // and {err} are files: {in} holds `input`, {out} and {err} are read back. The
@@ -59,7 +52,7 @@ inline Result runShell(const std::string& input, const std::string& shell) {
   command = fill(fill(fill(command, "in", "'" + in + "'"), "out", "'" + out + "'"), "err",
                  "'" + err + "'");
   const int raw = std::system(command.c_str());
-  Result result{fileText(out), fileText(err), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+  Result result{::readFile(out), ::readFile(err), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
   std::remove(in.c_str());
   std::remove(out.c_str());
   std::remove(err.c_str());
