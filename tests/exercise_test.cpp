@@ -226,9 +226,10 @@ TEST(CheckAnswers, ScoresEveryCellAndSaysWhatItCouldNotRead) {
   };
   const Case cases[] = {
       {"all right", right, 0, "23 of 23 right\n", ""},
-      {"spaces, P ids, CR LF and close averages",
-       "ID , Waiting\r\n P1 , 9 \r\np2,0\r\nP3,15\r\nP4,2\r\navg,6.509\r\n", 0, "5 of 5 right\n",
-       ""},
+      {"a byte order mark, spaces, P ids, CR LF and close averages",
+       "\xEF\xBB\xBF"
+       "ID , Waiting\r\n P1 , 9 \r\np2,0\r\nP3,15\r\nP4,2\r\navg,6.509\r\n",
+       0, "5 of 5 right\n", ""},
       {"one wrong", replaced(right, "3,17,26,24,15", "3,17,26,24,16"), 1, "16 wrong (15)", ""},
       {"an average off by more than 0.01", replaced(right, "6.5", "6.52"), 1, "6.52 wrong (6.50)",
        ""},

@@ -55,6 +55,9 @@ TEST(WorkloadFile, ReadsProcessesInEveryAcceptedLayout) {
       {"0 8\n1 4\n", {{0, 8}, {1, 4}}},
       {"# exercise 3\n\n0\t8\n  1 ,4  \n2,9 # the long one\n", {{0, 8}, {1, 4}, {2, 9}}},
       {"0 8\r\n\r\n1 4\r\n", {{0, 8}, {1, 4}}},
+      {"\xEF\xBB\xBF"
+       "arrival,burst\n0,8\n",
+       {{0, 8}}},  // a spreadsheet's byte order mark
       {"0 8\n1 4", {{0, 8}, {1, 4}}},
       {"007 01\n1000000 1000000\n", {{7, 1}, {1000000, 1000000}}},
       // Headers: columns taken by name, in any order and case.

@@ -110,6 +110,11 @@ Answers readAnswers(string_view text) {
     const auto end = text.find('\n');
     string_view line = text.substr(0, end);
     text.remove_prefix(end == string_view::npos ? text.size() : end + 1);
+    // A spreadsheet may start its file with a byte order mark; it is no cell.
+    constexpr string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (lineNumber == 1 && line.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+      line.remove_prefix(kByteOrderMark.size());
+    }
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (trimmed(line).empty()) continue;
     const std::vector<string_view> cells = cellsOf(line);

@@ -67,6 +67,16 @@ const char* kindName(DispatchKind kind) {
 
 namespace {
 
+// Whether no process other than the one dispatched at `tick` has work left
+// after it: every other one has finished by then.
+bool lastLeft(const RunSummary& run, std::int64_t tick) {
+  std::size_t unfinished = 0;
+  for (const ProcessRun& p : run.processes) {
+    if (p.completion < 0 || p.completion > tick) ++unfinished;
+  }
+  return unfinished <= 1;
+}
+
 // Work as the policy counts it: SJF ranks by burst, which is what a process
 // that has not started has left.
 std::string work(Policy policy, int left) {
@@ -100,7 +110,11 @@ std::string dispatched(const RunSummary& run, const Event& e) {
     text +=
         fmt::format("nothing has arrived yet; P{} runs before its arrival at {}", p.id, p.arrival);
   } else if (d.rival.id == 0) {
-    text += "the only process with work left";
+    // The textbook's ready queue lists only the arrived: others may wait
+    // for their arrival.
+    text += run.rules == Rules::kTextbook && run.processes.size() > 1 && !lastLeft(run, e.tick)
+                ? "the only process that has arrived"
+                : "the only process with work left";
   } else if (d.rivalArrival > e.tick) {
     text += "the only process that has arrived";
   } else if (d.left < d.rival.left) {

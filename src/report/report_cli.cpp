@@ -251,7 +251,7 @@ int reportMain(int argc, char** argv) {
   if (exercise || checkOption->count() > 0) {
     const char* refusal =
         exercise && checkOption->count() > 0 ? "--exercise and --check cannot be used together"
-        : inputs.size() > 1                  ? "--exercise and --check take one trace"
+        : inputs.size() > 1 ? (exercise ? "--exercise takes one trace" : "--check takes one trace")
         : withTimeline || widthOption->count() > 0 || svgOption->count() > 0 || explain
             ? "--timeline, --width, --svg and --explain go with the report, not with --exercise "
               "or --check"

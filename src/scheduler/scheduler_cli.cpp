@@ -184,13 +184,12 @@ int runScheduler(int argc, char** argv) {
   auto* fileOption =
       app.add_option("-w,--workload", file, "Run the processes of FILE (- for standard input)")
           ->type_name("FILE");
-  auto* rulesOption =
-      app.add_option("-r,--rules", rules,
-                     "program (default) or textbook: the program's own tie-breaking, or\n"
-                     "idle ticks before arrivals and ties kept by the running process")
-          ->type_name("RULES");
+  auto* rulesOption = app.add_option("-r,--rules", rules,
+                                     "program (default) or textbook: the textbook idles\n"
+                                     "before arrivals; the running process keeps ties")
+                          ->type_name("RULES");
   app.add_flag("--print-workload", request.printWorkload,
-               "Write the workload as a file for --workload and stop");
+               "Write the workload as a --workload file and stop");
   app.footer(
       "Examples:\n"
       "  scheduler --policy srtf --processes 0:8,1:4,2:9,3:5\n"

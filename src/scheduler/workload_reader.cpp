@@ -86,7 +86,11 @@ class FileReader {
   explicit FileReader(std::string name) : name_(std::move(name)) {}
 
   void line(std::string_view text) {
-    ++line_;
+    // A spreadsheet may start its file with a byte order mark; it is no field.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (++line_ == 1 && text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+      text.remove_prefix(kByteOrderMark.size());
+    }
     try {
       read(text);
     } catch (const Fault& fault) {
