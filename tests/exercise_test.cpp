@@ -175,6 +175,31 @@ TEST(TextbookRules, TheReaderHoldsATraceToTheRules) {
                report::TraceError);
 }
 
+// Idle stretches are events of their own, a process alone among the arrived
+// is told as such while others are still to come, and a comparison names
+// the rules of each run.
+TEST(TextbookRules, ExplanationsAndComparisonsSayWhatTheRulesDid) {
+  const std::string runs =
+      "\"$SCHEDULER\" -p srtf -l 3:2,9:1 --rules textbook > " + quotedScratch("textbook.txt") +
+      " && \"$SCHEDULER\" -p srtf -l 3:2,9:1 > " + quotedScratch("program.txt");
+  ASSERT_EQ(run(runs).status, 0);
+  const Result explained = run("\"$REPORT\" --explain " + quotedScratch("textbook.txt"));
+  ASSERT_EQ(explained.status, 0) << explained.err;
+  for (const char* line :
+       {"tick 0: the processor idles until tick 3: no process with work left has arrived\n",
+        "tick 3: P1 (2 left) runs first: the only process that has arrived\n",
+        "tick 5: the processor idles until tick 9: no process with work left has arrived\n",
+        "tick 9: P2 (1 left) starts: the only process with work left\n"}) {
+    EXPECT_NE(explained.out.find(line), std::string::npos) << line << explained.out;
+  }
+  const Result compared =
+      run("\"$REPORT\" " + quotedScratch("textbook.txt") + " " + quotedScratch("program.txt"));
+  ASSERT_EQ(compared.status, 0) << compared.err;
+  EXPECT_NE(compared.out.find("SRTF textbook"), std::string::npos) << compared.out;
+  std::remove(scratchPath("textbook.txt").c_str());
+  std::remove(scratchPath("program.txt").c_str());
+}
+
 TEST(ExerciseSheet, GivesTheProcessesButNoFigureOfTheAnswers) {
   for (const Exercise& e : kExercises) {
     SCOPED_TRACE(e.name);
