@@ -1,90 +1,18 @@
 #include "tick_loop.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "id_texts.h"
 #include "process_queue.h"
+#include "settled_ticks.h"
 #include "stream_error.h"
 #include "trace_format.h"
 
 namespace {
-
-// Characters of the widest int, "-2147483648".
-constexpr std::size_t kWidestNumber = 11;
-// Widest " <id> |" a tick lists.
-constexpr std::size_t kWidestEntry =
-    trace::kReadyEntryBeforeLength + kWidestNumber + trace::kReadyEntryAfterLength;
-
-// One id's ready-queue text, " <id> |", padded to a fixed size so that it is
-// copied in one move; the last byte holds the text's length. A tick is written
-// by copying these instead of formatting numbers: only for speed.
-struct IdText {
-  static constexpr std::size_t kSize = 16;
-  static_assert(kWidestEntry < kSize, "the length byte must fit after the widest text");
-  char bytes[kSize];
-
-  explicit IdText(int id) : bytes{} {
-    char* out = bytes;
-    out = std::copy_n(trace::kReadyEntryBefore, trace::kReadyEntryBeforeLength, out);
-    out = std::to_chars(out, out + kWidestNumber, id).ptr;
-    out = std::copy_n(trace::kReadyEntryAfter, trace::kReadyEntryAfterLength, out);
-    bytes[kSize - 1] = static_cast<char>(out - bytes);
-  }
-  std::size_t size() const { return static_cast<std::size_t>(bytes[kSize - 1]); }
-};
-
-// The texts of every id from 0 up to the largest in the list, made once a run.
-// Ids outside that range (none in the program's own runs) are formatted when
-// written.
-class IdTexts {
- public:
-  explicit IdTexts(std::size_t count) {
-    int largest = -1;
-    for (const process* p = queue; p != nullptr; p = p->next) {
-      largest = std::max(largest, p->id);
-    }
-    // A few stray large ids in a short list must not make a huge table.
-    const std::size_t size =
-        largest < 0 ? 0 : std::min(static_cast<std::size_t>(largest) + 1, 2 * count + 64);
-    texts_.reserve(size);
-    for (std::size_t id = 0; id < size; ++id) {
-      texts_.emplace_back(static_cast<int>(id));
-    }
-  }
-
-  // Writes " <id> |" at `out`, returns its end. Writes up to IdText::kSize bytes.
-  char* putEntry(char* out, int id) const {
-    const IdText& text = find(id);
-    std::memcpy(out, text.bytes, IdText::kSize);
-    return out + text.size();
-  }
-
-  // Writes the id's number alone at `out`, returns its end. Writes up to
-  // IdText::kSize bytes.
-  char* putNumber(char* out, int id) const {
-    const IdText& text = find(id);
-    std::memcpy(out, text.bytes + trace::kReadyEntryBeforeLength,
-                IdText::kSize - trace::kReadyEntryBeforeLength);
-    return out + text.size() - trace::kReadyEntryBeforeLength - trace::kReadyEntryAfterLength;
-  }
-
- private:
-  const IdText& find(int id) const {
-    const auto index = static_cast<std::size_t>(id);
-    if (index < texts_.size()) {
-      return texts_[index];
-    }
-    spare_ = IdText(id);
-    return spare_;
-  }
-
-  std::vector<IdText> texts_;
-  mutable IdText spare_{0};
-};
 
 char* putText(char* out, std::string_view text) {
   std::memcpy(out, text.data(), text.size());
@@ -166,6 +94,13 @@ void runTicks(int ticks, void (*order)()) {
   std::vector<char> text(tickRoom(count.records));
 
   for (int tick = 0; tick < ticks && unfinished > 0; ++tick) {
+    // Once every process has arrived, the rest of the run is written from
+    // texts made once per group of equal time left: only for speed. Its
+    // ordering is `sort`'s; any other keeps to the ticks below.
+    if (order == sort && settledAt(tick)) {
+      runSettledTicks(tick, ticks, ids);
+      return;
+    }
     process* running = firstUnfinished();
     char* out = putRunning(text.data(), ids, running->id);
     // Ageing touches the running record and every record behind it, the ones
@@ -204,6 +139,12 @@ void readyJFWithArrivals(int ticks) {
   for (int tick = 0; tick < ticks && unfinished > 0; ++tick) {
     // Finished records stand ahead of the others, as in `runTicks`.
     process* const first = firstUnfinished();
+    // As in `runTicks`, once the process that keeps running is also the first
+    // in the queue: only for speed.
+    if ((!keepsRunning || first->id == runningId) && settledAt(tick)) {
+      runSettledTicks(tick, ticks, ids);
+      return;
+    }
     process* running = first;
     if (keepsRunning) {
       // The ordering moves values between records: the id tells which one.

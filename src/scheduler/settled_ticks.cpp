@@ -1,0 +1,322 @@
+#include "settled_ticks.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "process_queue.h"
+#include "stream_error.h"
+#include "trace_format.h"
+
+// Why a tick can be written from a few ready-made texts.
+//
+// Once the list is settled (see `settledAt`), every process with work left has
+// the same arrival after ageing, so the ordering ranks them by time left
+// alone, and the keys already ascend when it runs: `sort` then only moves ids
+// among records of equal key. Call a run of equal keys a group. Each ordering
+// 1. reverses every group but the last where it stands, and
+// 2. turns the last group (the most time left): it is read again from its
+//    element (2 - p) mod m on, where m is its size and p its first position
+//    in the list, finished records included.
+// Ageing keeps the groups apart, and the tick itself changes only the running
+// process, the front of the first group with work left: it leaves that group,
+// the front of which it was, and either finishes, joining the finished
+// records' end, or stands alone in front with one tick less left. No process
+// ever joins a group. So each group is a fixed set whose order is some turn of
+// its ids in one direction or the other, and each direction, written twice
+// over, holds every turn as one contiguous slice.
+//
+// Worked example: A has 1 tick left; B C D have 2; E F have 3. The list is
+// A B C D E F; the last group, E F, starts at position 4 of 6 and is read
+// from element (2 - 4) mod 2 = 0: it keeps its order.
+//   tick 0: A runs; ready queue  B C D E F.  A finishes.
+//           Ordering: B C D reversed to D C B.
+//   tick 1: D runs; ready queue  C B E F.  D leaves its group, 1 tick left.
+//           Ordering: C B reversed to B C (D alone stays as it is).
+//   tick 2: D runs; ready queue  B C E F.  D finishes.
+//           Ordering: B C reversed to C B.
+//   tick 3: C runs; ready queue  B E F.
+// A last group of three from position 3 is read from element (2 - 3) mod 3 =
+// 2 on every tick: E F G, then G E F, then F G E, then E F G again.
+
+namespace {
+
+// Bytes written to standard output at a time. One large write per batch costs
+// far less than one per tick: only for speed.
+constexpr std::size_t kBatchSize = 256 * 1024;
+
+// Standard output in batches, written to its descriptor directly. Standard
+// output's own buffer is flushed first, so that the bytes keep their order.
+class Batch {
+ public:
+  Batch() : bytes_(kBatchSize) { requireWritten(std::fflush(stdout) == 0); }
+
+  void put(std::string_view text) {
+    const char* from = text.data();
+    std::size_t size = text.size();
+    while (size > kBatchSize - used_) {
+      const std::size_t part = kBatchSize - used_;
+      std::memcpy(bytes_.data() + used_, from, part);
+      used_ = kBatchSize;
+      flush();
+      from += part;
+      size -= part;
+    }
+    std::memcpy(bytes_.data() + used_, from, size);
+    used_ += size;
+  }
+
+  // Writes everything put so far.
+  void flush() {
+    const int out = fileno(stdout);
+    const char* from = bytes_.data();
+    std::size_t left = used_;
+    used_ = 0;
+    while (left > 0) {
+      const ssize_t written = ::write(out, from, left);
+      if (written < 0 && errno == EINTR) {
+        continue;
+      }
+      requireWritten(written > 0);
+      from += written;
+      left -= static_cast<std::size_t>(written);
+    }
+  }
+
+ private:
+  std::vector<char> bytes_;
+  std::size_t used_ = 0;
+};
+
+// One group: processes with the same time left, in the order the list holds
+// them. That order is a turn of `ids_` in one direction or the other; the
+// texts of both directions are kept twice over, so that every turn is one
+// slice of them: only for speed.
+class Group {
+ public:
+  Group(int left, std::vector<int> ids, const IdTexts& texts) : left_(left) { build(ids, texts); }
+
+  int left() const { return left_; }
+  void workOneTick() { --left_; }
+  std::size_t size() const { return ids_.size(); }
+
+  // The id at place `i` of the group's order.
+  int at(std::size_t i) const {
+    const std::size_t k = (offset_ + i) % size();
+    return reversed_ ? ids_[size() - 1 - k] : ids_[k];
+  }
+  int front() const { return at(0); }
+
+  // The ready-queue text of the group's order, its first `skip` ids left out.
+  std::string_view text(std::size_t skip) const {
+    const Texts& texts = reversed_ ? backward_ : forward_;
+    const std::size_t from = texts.starts[offset_ + skip];
+    return std::string_view(texts.bytes).substr(from, texts.starts[offset_ + size()] - from);
+  }
+
+  // The order read backwards.
+  void reverse() {
+    reversed_ = !reversed_;
+    offset_ = (size() - offset_) % size();
+  }
+
+  // The order read again from its place `places` on.
+  void turn(std::size_t places) { offset_ = (offset_ + places) % size(); }
+
+  // The front leaves the group (which keeps at least one id).
+  void dropFront(const IdTexts& texts) {
+    std::vector<int> rest(size() - 1);
+    for (std::size_t i = 1; i < size(); ++i) {
+      rest[i - 1] = at(i);
+    }
+    build(rest, texts);
+  }
+
+ private:
+  // Ready-queue texts of some ids written twice over, and where each starts.
+  struct Texts {
+    std::string bytes;
+    std::vector<std::size_t> starts;  // 2 * size + 1: the last is the end
+
+    void make(const std::vector<int>& ids, const IdTexts& texts) {
+      bytes.clear();
+      starts.clear();
+      char entry[IdText::kSize];
+      for (int twice = 0; twice < 2; ++twice) {
+        for (const int id : ids) {
+          starts.push_back(bytes.size());
+          bytes.append(entry, static_cast<std::size_t>(texts.putEntry(entry, id) - entry));
+        }
+      }
+      starts.push_back(bytes.size());
+    }
+  };
+
+  void build(std::vector<int> ids, const IdTexts& texts) {
+    ids_ = std::move(ids);
+    forward_.make(ids_, texts);
+    const std::vector<int> backward(ids_.rbegin(), ids_.rend());
+    backward_.make(backward, texts);
+    reversed_ = false;
+    offset_ = 0;
+  }
+
+  int left_;
+  std::vector<int> ids_;
+  Texts forward_;
+  Texts backward_;
+  bool reversed_ = false;
+  std::size_t offset_ = 0;
+};
+
+// Where the ordering reads the last group from, given its size and its first
+// position in a list of `records`: see the comment above.
+std::size_t lastGroupTurn(std::size_t records, std::size_t size) {
+  return (2 + size - (records - size) % size) % size;
+}
+
+// A process that finished on the way, and its arrival then.
+struct Finished {
+  int id;
+  int arrival;
+};
+
+// Leaves the list as `sort` would have left it after the same ticks. The
+// finished records that stood first were never touched, but each ordering
+// reversed every group of equal keys among them.
+void writeBack(const std::vector<process*>& places, std::size_t finishedBefore, bool reversedOdd,
+               const std::vector<Finished>& finished, const std::vector<Group>& groups,
+               int arrival) {
+  if (reversedOdd) {
+    for (std::size_t first = 0; first < finishedBefore;) {
+      std::size_t last = first + 1;
+      while (last < finishedBefore && places[last]->arrival == places[first]->arrival) {
+        ++last;
+      }
+      for (std::size_t i = first, j = last - 1; i < j; ++i, --j) {
+        std::swap(places[i]->id, places[j]->id);
+      }
+      first = last;
+    }
+  }
+  std::size_t at = finishedBefore;
+  const auto store = [&places, &at](int arrivalThen, int left, int id) {
+    process& p = *places[at++];
+    p.arrival = arrivalThen;
+    p.burst = left;
+    p.id = id;
+  };
+  for (const Finished& f : finished) {
+    store(f.arrival, 0, f.id);
+  }
+  for (auto group = groups.rbegin(); group != groups.rend(); ++group) {
+    for (std::size_t i = 0; i < group->size(); ++i) {
+      store(arrival, group->left(), group->at(i));
+    }
+  }
+}
+
+}  // namespace
+
+bool settledAt(int tick) {
+  bool waiting = false;  // a record with work left was seen
+  const process* previous = nullptr;
+  for (const process* p = queue; p != nullptr; previous = p, p = p->next) {
+    if (p->burst == 0) {
+      if (waiting || p->arrival > tick) {
+        return false;
+      }
+    } else if (p->burst < 0 || p->arrival != tick) {
+      return false;
+    } else {
+      waiting = true;
+    }
+    if (previous != nullptr &&
+        std::make_pair(p->arrival, p->burst) < std::make_pair(previous->arrival, previous->burst)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void runSettledTicks(int tick, int ticks, const IdTexts& ids) {
+  std::vector<process*> places;
+  for (process* p = queue; p != nullptr; p = p->next) {
+    places.push_back(p);
+  }
+  const std::size_t finishedBefore = static_cast<std::size_t>(
+      std::find_if(places.begin(), places.end(), [](const process* p) { return p->burst != 0; }) -
+      places.begin());
+  std::size_t unfinished = places.size() - finishedBefore;
+
+  // The groups, the last one (most time left) first, so that the running
+  // process's group, which changes, is at the back.
+  std::vector<Group> groups;
+  for (std::size_t last = places.size(); last > finishedBefore;) {
+    std::size_t first = last - 1;
+    while (first > finishedBefore && places[first - 1]->burst == places[last - 1]->burst) {
+      --first;
+    }
+    std::vector<int> members;
+    for (std::size_t i = first; i < last; ++i) {
+      members.push_back(places[i]->id);
+    }
+    groups.emplace_back(places[last - 1]->burst, std::move(members), ids);
+    last = first;
+  }
+
+  std::vector<Finished> finished;
+  Batch out;
+  const int start = tick;
+  for (; tick < ticks && unfinished > 0; ++tick) {
+    Group& first = groups.back();
+    const int running = first.front();
+    char line[trace::kRunningLength + IdText::kSize + 1];
+    char* end = std::copy_n(trace::kRunning, trace::kRunningLength, line);
+    end = ids.putNumber(end, running);
+    *end++ = '\n';
+    out.put(std::string_view(line, static_cast<std::size_t>(end - line)));
+    if (unfinished > 1) {
+      out.put(trace::kReadyQueue);
+      out.put(first.text(1));
+      for (auto group = groups.rbegin() + 1; group != groups.rend(); ++group) {
+        out.put(group->text(0));
+      }
+    }
+    out.put(trace::kTickEnd);
+
+    // The running process works one tick, and ageing moves every arrival to
+    // tick + 1.
+    const int left = first.left() - 1;
+    if (first.size() > 1) {
+      first.dropFront(ids);  // `first` is not used past this point
+      if (left > 0) {
+        groups.emplace_back(left, std::vector<int>{running}, ids);
+      }
+    } else if (left > 0) {
+      first.workOneTick();
+    } else {
+      groups.pop_back();
+    }
+    if (left == 0) {
+      finished.push_back({running, tick + 1});
+      --unfinished;
+    }
+
+    // The ordering.
+    for (std::size_t g = 1; g < groups.size(); ++g) {
+      groups[g].reverse();
+    }
+    if (!groups.empty()) {
+      groups.front().turn(lastGroupTurn(places.size(), groups.front().size()));
+    }
+  }
+  out.flush();
+  writeBack(places, finishedBefore, (tick - start) % 2 == 1, finished, groups, tick);
+}
