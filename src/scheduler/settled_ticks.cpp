@@ -100,42 +100,58 @@ class Batch {
 // slice of them: only for speed.
 class Group {
  public:
-  Group(int left, std::vector<int> ids, const IdTexts& texts) : left_(left) { build(ids, texts); }
+  Group(int left, const std::vector<int>& ids, const IdTexts& texts)
+      : left_(left), ids_(ids), size_(ids.size()) {
+    forward_.make(ids_, texts);
+    backward_.make(std::vector<int>(ids_.rbegin(), ids_.rend()), texts);
+  }
 
   int left() const { return left_; }
   void workOneTick() { --left_; }
-  std::size_t size() const { return ids_.size(); }
+  std::size_t size() const { return size_; }
 
   // The id at place `i` of the group's order.
   int at(std::size_t i) const {
-    const std::size_t k = (offset_ + i) % size();
-    return reversed_ ? ids_[size() - 1 - k] : ids_[k];
+    const std::size_t k = (offset_ + i) % size_;
+    return reversed_ ? ids_[size_ - 1 - k] : ids_[k];
   }
   int front() const { return at(0); }
 
   // The ready-queue text of the group's order, its first `skip` ids left out.
   std::string_view text(std::size_t skip) const {
-    const Texts& texts = reversed_ ? backward_ : forward_;
-    const std::size_t from = texts.starts[offset_ + skip];
-    return std::string_view(texts.bytes).substr(from, texts.starts[offset_ + size()] - from);
+    return current().slice(offset_ + skip, offset_ + size_);
   }
 
   // The order read backwards.
   void reverse() {
     reversed_ = !reversed_;
-    offset_ = (size() - offset_) % size();
+    offset_ = offset_ == 0 ? 0 : size_ - offset_;
   }
 
-  // The order read again from its place `places` on.
-  void turn(std::size_t places) { offset_ = (offset_ + places) % size(); }
+  // The order read again from its place `places` (below the size) on.
+  void turn(std::size_t places) {
+    offset_ += places;
+    offset_ -= offset_ >= size_ ? size_ : 0;
+  }
 
-  // The front leaves the group (which keeps at least one id).
-  void dropFront(const IdTexts& texts) {
-    std::vector<int> rest(size() - 1);
-    for (std::size_t i = 1; i < size(); ++i) {
+  // The front leaves the group, which keeps at least one id. The new texts
+  // are copied from slices of the old ones: what is left, in the order's
+  // direction, and the same read backwards, which in the other direction's
+  // text runs from where reading backwards starts up to the old front.
+  void dropFront() {
+    std::vector<int> rest(size_ - 1);
+    for (std::size_t i = 1; i < size_; ++i) {
       rest[i - 1] = at(i);
     }
-    build(rest, texts);
+    const std::size_t backwards = offset_ == 0 ? 0 : size_ - offset_;
+    Texts forward = Texts::twice(current(), offset_ + 1, offset_ + size_);
+    Texts backward = Texts::twice(other(), backwards, backwards + size_ - 1);
+    forward_ = std::move(forward);
+    backward_ = std::move(backward);
+    ids_ = std::move(rest);
+    --size_;
+    reversed_ = false;
+    offset_ = 0;
   }
 
  private:
@@ -145,10 +161,8 @@ class Group {
     std::vector<std::size_t> starts;  // 2 * size + 1: the last is the end
 
     void make(const std::vector<int>& ids, const IdTexts& texts) {
-      bytes.clear();
-      starts.clear();
       char entry[IdText::kSize];
-      for (int twice = 0; twice < 2; ++twice) {
+      for (int copy = 0; copy < 2; ++copy) {
         for (const int id : ids) {
           starts.push_back(bytes.size());
           bytes.append(entry, static_cast<std::size_t>(texts.putEntry(entry, id) - entry));
@@ -156,19 +170,35 @@ class Group {
       }
       starts.push_back(bytes.size());
     }
+
+    // The texts of ids `first` to `last` - 1.
+    std::string_view slice(std::size_t first, std::size_t last) const {
+      return std::string_view(bytes).substr(starts[first], starts[last] - starts[first]);
+    }
+
+    // The texts of ids `first` to `last` - 1 of `from`, twice over.
+    static Texts twice(const Texts& from, std::size_t first, std::size_t last) {
+      const std::string_view once = from.slice(first, last);
+      Texts out;
+      out.bytes.reserve(2 * once.size());
+      out.bytes.append(once).append(once);
+      out.starts.reserve(2 * (last - first) + 1);
+      for (const std::size_t copy : {std::size_t{0}, once.size()}) {
+        for (std::size_t i = first; i < last; ++i) {
+          out.starts.push_back(from.starts[i] - from.starts[first] + copy);
+        }
+      }
+      out.starts.push_back(out.bytes.size());
+      return out;
+    }
   };
 
-  void build(std::vector<int> ids, const IdTexts& texts) {
-    ids_ = std::move(ids);
-    forward_.make(ids_, texts);
-    const std::vector<int> backward(ids_.rbegin(), ids_.rend());
-    backward_.make(backward, texts);
-    reversed_ = false;
-    offset_ = 0;
-  }
+  const Texts& current() const { return reversed_ ? backward_ : forward_; }
+  const Texts& other() const { return reversed_ ? forward_ : backward_; }
 
   int left_;
   std::vector<int> ids_;
+  std::size_t size_;
   Texts forward_;
   Texts backward_;
   bool reversed_ = false;
@@ -295,7 +325,7 @@ void runSettledTicks(int tick, int ticks, const IdTexts& ids) {
     // tick + 1.
     const int left = first.left() - 1;
     if (first.size() > 1) {
-      first.dropFront(ids);  // `first` is not used past this point
+      first.dropFront();  // `first` is not used past this point
       if (left > 0) {
         groups.emplace_back(left, std::vector<int>{running}, ids);
       }
