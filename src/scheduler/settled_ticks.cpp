@@ -24,26 +24,24 @@
 // 2. turns the last group (the most time left): it is read again from its
 //    element (2 - p) mod m on, where m is its size and p its first position
 //    in the list, finished records included.
-// Ageing keeps the groups apart, and the tick itself changes only the running
-// process, the front of the first group with work left: it leaves that group,
-// the front of which it was, and either finishes, joining the finished
-// records' end, or stands alone in front with one tick less left. No process
-// ever joins a group. So each group is a fixed set whose order is some turn of
-// its ids in one direction or the other, and each direction, written twice
+// Ageing keeps the groups apart, and a tick changes only the running process,
+// the front of the first group with work left: it leaves that group if others
+// share it, and either finishes, joining the end of the finished records, or
+// stands alone in front with one tick less left. No process ever joins a
+// group. So each group is a fixed set whose order is some turn of its ids in
+// one direction or the other, and each direction's text, written twice
 // over, holds every turn as one contiguous slice.
 //
-// Worked example: A has 1 tick left; B C D have 2; E F have 3. The list is
-// A B C D E F; the last group, E F, starts at position 4 of 6 and is read
-// from element (2 - 4) mod 2 = 0: it keeps its order.
-//   tick 0: A runs; ready queue  B C D E F.  A finishes.
-//           Ordering: B C D reversed to D C B.
-//   tick 1: D runs; ready queue  C B E F.  D leaves its group, 1 tick left.
-//           Ordering: C B reversed to B C (D alone stays as it is).
-//   tick 2: D runs; ready queue  B C E F.  D finishes.
-//           Ordering: B C reversed to C B.
-//   tick 3: C runs; ready queue  B E F.
-// A last group of three from position 3 is read from element (2 - 3) mod 3 =
-// 2 on every tick: E F G, then G E F, then F G E, then E F G again.
+// Worked example (a test holds it): A has 1 tick left; B C D have 2; E F G
+// have 3. The list is A B C D E F G; the last group, E F G, starts at position
+// 4 of 7, so each ordering reads it again from element (2 - 4) mod 3 = 1.
+//   tick 0: A runs; ready queue  B C D E F G.  A finishes.
+//           Ordering: B C D reversed to D C B; E F G turned to F G E.
+//   tick 1: D runs; ready queue  C B F G E.  D leaves its group, 1 tick left.
+//           Ordering: C B reversed to B C (D, alone, stays); G E F.
+//   tick 2: D runs; ready queue  B C G E F.  D finishes.
+//           Ordering: B C reversed to C B; E F G.
+//   tick 3: C runs; ready queue  B E F G.
 
 namespace {
 

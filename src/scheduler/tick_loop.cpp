@@ -128,7 +128,9 @@ void readyRT(int ticks) { runTicks(ticks, sort); }
 
 void readyJF(int ticks) { runTicks(ticks, sort); }
 
-void readyJFWithArrivals(int ticks) {
+void readyJFWithArrivals(int ticks) { runJobFirstTicks(ticks, sort); }
+
+void runJobFirstTicks(int ticks, void (*order)()) {
   const ListCount count = countList();
   std::size_t unfinished = count.unfinished;
   const IdTexts ids(count.records);
@@ -141,7 +143,7 @@ void readyJFWithArrivals(int ticks) {
     process* const first = firstUnfinished();
     // As in `runTicks`, once the process that keeps running is also the first
     // in the queue: only for speed.
-    if ((!keepsRunning || first->id == runningId) && settledAt(tick)) {
+    if (order == sort && (!keepsRunning || first->id == runningId) && settledAt(tick)) {
       runSettledTicks(tick, ticks, ids);
       return;
     }
@@ -176,7 +178,7 @@ void readyJFWithArrivals(int ticks) {
     if (!keepsRunning) {
       --unfinished;
     }
-    sort();
+    order();
   }
 }
 

@@ -14,7 +14,10 @@ void readyJF(int ticks);  // shortest job first: the same loop
 
 // The loop behind readyRT and readyJF, reordering the queue with `order` after every tick.
 // The program always passes `sort`; another ordering can be measured or
-// compared against it.
+// compared against it. With `sort`, once the list is settled (every process
+// has arrived, see settled_ticks.h) the rest of the run is written from texts
+// made once per group of equal time left; any other ordering runs every tick
+// one id at a time.
 void runTicks(int ticks, void (*order)());
 
 // Shortest job first over processes that arrive at different times: once a
@@ -24,6 +27,9 @@ void runTicks(int ticks, void (*order)());
 // order; ageing touches every process with work left. When every arrival is
 // 0, it writes exactly what `readyJF` writes.
 void readyJFWithArrivals(int ticks);
+
+// The loop behind readyJFWithArrivals, reordering with `order` as `runTicks` does.
+void runJobFirstTicks(int ticks, void (*order)());
 
 // The textbook's rules, on request: no process runs before its arrival (a tick
 // on which none with work left has arrived is idle), and the ready queue lists

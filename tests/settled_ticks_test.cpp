@@ -1,0 +1,178 @@
+// The tick loop once every process has arrived, where a tick is written from
+// texts made once per group, against the plain loop ordering with the
+// pairwise exchange: the same bytes, and the records left the same.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <numeric>
+#include <random>
+#include <thread>
+
+#include "capture_output.h"
+#include "exchange_sort.h"
+#include "process_queue.h"
+#include "settled_ticks.h"
+#include "stream_error.h"
+#include "test_list.h"
+#include "tick_loop.h"
+
+namespace {
+
+using Loop = void (*)(int ticks, void (*order)());
+
+struct RunOutcome {
+  std::string bytes;
+  std::vector<Values> records;  // head to tail, after the run
+};
+
+// A run as the program makes it: the first ordering, then `ticks` ticks.
+RunOutcome runWith(Loop loop, void (*order)(), const std::vector<Values>& records, int ticks) {
+  TestList list(records);
+  order();
+  RunOutcome out;
+  out.bytes = captureStdout([&] { loop(ticks, order); });
+  out.records = TestList::contents();
+  return out;
+}
+
+int burstTotal(const std::vector<Values>& records) {
+  return std::accumulate(records.begin(), records.end(), 0,
+                         [](int sum, const Values& v) { return sum + std::get<1>(v); });
+}
+
+// With `sort` the loop takes the settled path; with the exchange it never does.
+void expectSameRun(Loop loop, const std::vector<Values>& records, int ticks) {
+  const RunOutcome fast = runWith(loop, sort, records, ticks);
+  const RunOutcome plain = runWith(loop, exchangeSort, records, ticks);
+  EXPECT_EQ(fast.bytes, plain.bytes) << ::testing::PrintToString(records) << ", " << ticks;
+  EXPECT_EQ(fast.records, plain.records) << ::testing::PrintToString(records) << ", " << ticks;
+}
+
+// The first tick at whose start the list is settled, or -1 if the run ends
+// first: the plain loop is run tick by tick to find it.
+int settlingTick(const std::vector<Values>& records) {
+  const int total = burstTotal(records);
+  for (int tick = 0; tick < total; ++tick) {
+    TestList list(records);
+    exchangeSort();
+    captureStdout([&] { runTicks(tick, exchangeSort); });
+    if (settledAt(tick)) return tick;
+  }
+  return -1;
+}
+
+TEST(SettledTicks, TakeOverWhereTheListSettlesAndMatchThePlainLoop) {
+  struct Case {
+    const char* name;
+    std::vector<Values> records;  // arrival, burst, id
+    int settles;
+  };
+  const std::vector<Case> cases = {
+      {"every process there from the start", {{0, 3, 1}, {0, 1, 2}, {0, 3, 3}, {0, 2, 4}}, 0},
+      {"the last arrives at tick 1", {{0, 2, 1}, {1, 2, 2}, {1, 1, 3}}, 1},
+      {"the last arrives at tick 9", {{0, 5, 1}, {3, 2, 2}, {9, 4, 3}, {1, 6, 4}}, 9},
+      {"a given workload, at its last arrival", {{0, 8, 1}, {1, 4, 2}, {2, 9, 3}, {3, 5, 4}}, 3},
+      {"one ran before arriving and finished", {{3, 1, 1}, {1, 2, 2}, {3, 5, 3}}, 3},
+      // Finished records of equal keys ahead: each ordering reverses them,
+      // once here and twice in the next.
+      {"a tied pair finished ahead, one tick", {{6, 1, 1}, {6, 1, 2}, {6, 3, 3}, {0, 2, 4}}, 6},
+      {"a tied pair finished ahead, two ticks", {{4, 2, 1}, {6, 3, 2}, {3, 1, 3}, {3, 2, 4}}, 6},
+      {"groups of one", {{0, 4, 1}, {0, 1, 2}, {0, 3, 3}, {0, 2, 4}}, 0},
+      {"groups of two", {{0, 2, 1}, {0, 5, 2}, {0, 3, 3}, {0, 2, 4}, {0, 5, 5}, {0, 3, 6}}, 0},
+      {"one group, losing its front at every start",
+       {{0, 2, 1}, {0, 2, 2}, {0, 2, 3}, {0, 2, 4}},
+       0},
+      {"the run ends before every process has arrived", {{5, 2, 1}, {9, 1, 2}}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(settlingTick(c.records), c.settles);
+    const int total = burstTotal(c.records);
+    for (const int ticks : {total, total / 2, c.settles + 1}) {
+      expectSameRun(runTicks, c.records, ticks);
+      expectSameRun(runJobFirstTicks, c.records, ticks);
+    }
+  }
+}
+
+// The example worked out beside the code: B C D reversed on every tick, the
+// last group E F G read again from its second element.
+TEST(SettledTicks, TheWorkedExample) {
+  // A has 1 tick left; B C D have 2; E F G have 3.
+  TestList list({{0, 1, 1}, {0, 2, 2}, {0, 2, 3}, {0, 2, 4}, {0, 3, 5}, {0, 3, 6}, {0, 3, 7}});
+  const std::string out = captureStdout([] { runTicks(4, sort); });
+  EXPECT_EQ(out,
+            "Running Process:1\nReady Queue:  2 | 3 | 4 | 5 | 6 | 7 |\n\n"
+            "Running Process:4\nReady Queue:  3 | 2 | 6 | 7 | 5 |\n\n"
+            "Running Process:4\nReady Queue:  2 | 3 | 7 | 5 | 6 |\n\n"
+            "Running Process:3\nReady Queue:  2 | 5 | 6 | 7 |\n\n");
+}
+
+// Random workloads of every shape the loops meet: the program's own, wide
+// arrivals, few distinct bursts (large groups), and runs cut short.
+TEST(SettledTicks, RandomRunsMatchThePlainLoop) {
+  struct Shape {
+    int maxArrival;
+    int maxBurst;
+  };
+  std::mt19937 random(15);
+  const auto draw = [&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  for (const Shape shape : {Shape{8, 15}, Shape{0, 10}, Shape{30, 4}, Shape{3, 2}, Shape{2, 1}}) {
+    for (int trial = 0; trial < 40; ++trial) {
+      std::vector<Values> records;
+      for (int id = 1, count = draw(1, 40); id <= count; ++id) {
+        records.emplace_back(draw(0, shape.maxArrival), draw(1, shape.maxBurst), id);
+      }
+      const int total = burstTotal(records);
+      const int ticks = trial % 4 == 0 ? draw(0, total) : total;
+      expectSameRun(runTicks, records, ticks);
+      expectSameRun(runJobFirstTicks, records, ticks);
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// A reader that takes part of a batch and then goes away: the write that
+// fails throws, and what was read is the run's beginning, in order.
+TEST(SettledTicks, AWriteFailingInTheMiddleOfABatchThrows) {
+  std::vector<Values> records;
+  for (int id = 1; id <= 2000; ++id) records.emplace_back(0, id % 7 + 1, id);
+  const std::string whole = runWith(runTicks, sort, records, burstTotal(records)).bytes;
+  ASSERT_GT(whole.size(), 3U * 256 * 1024);
+
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const std::size_t taken = 256 * 1024 + 1000;  // the second batch fails partway
+  std::string read;
+  std::thread reader([&] {
+    char buffer[4096];
+    while (read.size() < taken) {
+      const ssize_t n = ::read(ends[0], buffer, std::min(sizeof buffer, taken - read.size()));
+      if (n <= 0) break;
+      read.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(ends[0]);
+  });
+  const auto previous = std::signal(SIGPIPE, SIG_IGN);
+  {
+    TestList list(records);
+    sort();
+    const StdoutRedirect redirect(ends[1]);
+    try {
+      runTicks(burstTotal(records), sort);
+      ADD_FAILURE() << "no error";
+    } catch (const WriteError& error) {
+      EXPECT_EQ(error.code(), EPIPE);
+    }
+  }
+  close(ends[1]);
+  reader.join();
+  std::signal(SIGPIPE, previous);
+  EXPECT_EQ(read, whole.substr(0, taken));
+}
+
+}  // namespace
