@@ -92,6 +92,53 @@ class Batch {
   std::size_t used_ = 0;
 };
 
+// Ready-queue texts of some ids written twice over, and where each id's
+// starts in the first copy: in the second it starts as far again.
+struct Texts {
+  std::string bytes;
+  std::vector<std::size_t> starts;  // one per id, then the first copy's end
+
+  void make(const std::vector<int>& ids, const IdTexts& texts) {
+    char entry[IdText::kSize];
+    for (const int id : ids) {
+      starts.push_back(bytes.size());
+      bytes.append(entry, static_cast<std::size_t>(texts.putEntry(entry, id) - entry));
+    }
+    starts.push_back(bytes.size());
+    bytes.append(bytes);
+  }
+
+  // Where the text of id `i` (up to twice the size) starts.
+  std::size_t start(std::size_t i) const {
+    const std::size_t size = starts.size() - 1;
+    return i <= size ? starts[i] : starts[i - size] + starts[size];
+  }
+
+  // The texts of ids `first` to `last` - 1.
+  std::string_view slice(std::size_t first, std::size_t last) const {
+    const std::size_t from = start(first);
+    return std::string_view(bytes.data() + from, start(last) - from);
+  }
+
+  // Becomes the texts of ids `first` to `last` - 1 of `from`, twice over.
+  void makeTwice(const Texts& from, std::size_t first, std::size_t last) {
+    const std::string_view once = from.slice(first, last);
+    bytes.assign(once).append(once);
+    starts.resize(last - first + 1);
+    const std::size_t base = from.start(first);
+    for (std::size_t i = first; i <= last; ++i) {
+      starts[i - first] = from.start(i) - base;
+    }
+  }
+};
+
+// Room kept for a group's texts and ids as they are made again.
+struct Spare {
+  Texts forward;
+  Texts backward;
+  std::vector<int> ids;
+};
+
 // One group: processes with the same time left, in the order the list holds
 // them. That order is a turn of `ids_` in one direction or the other; the
 // texts of both directions are kept twice over, so that every turn is one
@@ -105,7 +152,6 @@ class Group {
   }
 
   int left() const { return left_; }
-  void workOneTick() { --left_; }
   std::size_t size() const { return size_; }
 
   // The id at place `i` of the group's order.
@@ -115,10 +161,8 @@ class Group {
   }
   int front() const { return at(0); }
 
-  // The ready-queue text of the group's order, its first `skip` ids left out.
-  std::string_view text(std::size_t skip) const {
-    return current().slice(offset_ + skip, offset_ + size_);
-  }
+  // The ready-queue text of the group's order.
+  std::string_view text() const { return current().slice(offset_, offset_ + size_); }
 
   // The order read backwards.
   void reverse() {
@@ -135,62 +179,27 @@ class Group {
   // The front leaves the group, which keeps at least one id. The new texts
   // are copied from slices of the old ones: what is left, in the order's
   // direction, and the same read backwards, which in the other direction's
-  // text runs from where reading backwards starts up to the old front.
-  void dropFront() {
-    std::vector<int> rest(size_ - 1);
+  // text runs from where reading backwards starts up to the old front. They
+  // are made in `spare`, which gets the old ones: its room is used again,
+  // only for speed.
+  void dropFront(Spare& spare) {
+    spare.ids.resize(size_ - 1);
     for (std::size_t i = 1; i < size_; ++i) {
-      rest[i - 1] = at(i);
+      const std::size_t k = offset_ + i < size_ ? offset_ + i : offset_ + i - size_;
+      spare.ids[i - 1] = reversed_ ? ids_[size_ - 1 - k] : ids_[k];
     }
     const std::size_t backwards = offset_ == 0 ? 0 : size_ - offset_;
-    Texts forward = Texts::twice(current(), offset_ + 1, offset_ + size_);
-    Texts backward = Texts::twice(other(), backwards, backwards + size_ - 1);
-    forward_ = std::move(forward);
-    backward_ = std::move(backward);
-    ids_ = std::move(rest);
+    spare.forward.makeTwice(current(), offset_ + 1, offset_ + size_);
+    spare.backward.makeTwice(other(), backwards, backwards + size_ - 1);
+    std::swap(forward_, spare.forward);
+    std::swap(backward_, spare.backward);
+    std::swap(ids_, spare.ids);
     --size_;
     reversed_ = false;
     offset_ = 0;
   }
 
  private:
-  // Ready-queue texts of some ids written twice over, and where each starts.
-  struct Texts {
-    std::string bytes;
-    std::vector<std::size_t> starts;  // 2 * size + 1: the last is the end
-
-    void make(const std::vector<int>& ids, const IdTexts& texts) {
-      char entry[IdText::kSize];
-      for (int copy = 0; copy < 2; ++copy) {
-        for (const int id : ids) {
-          starts.push_back(bytes.size());
-          bytes.append(entry, static_cast<std::size_t>(texts.putEntry(entry, id) - entry));
-        }
-      }
-      starts.push_back(bytes.size());
-    }
-
-    // The texts of ids `first` to `last` - 1.
-    std::string_view slice(std::size_t first, std::size_t last) const {
-      return std::string_view(bytes).substr(starts[first], starts[last] - starts[first]);
-    }
-
-    // The texts of ids `first` to `last` - 1 of `from`, twice over.
-    static Texts twice(const Texts& from, std::size_t first, std::size_t last) {
-      const std::string_view once = from.slice(first, last);
-      Texts out;
-      out.bytes.reserve(2 * once.size());
-      out.bytes.append(once).append(once);
-      out.starts.reserve(2 * (last - first) + 1);
-      for (const std::size_t copy : {std::size_t{0}, once.size()}) {
-        for (std::size_t i = first; i < last; ++i) {
-          out.starts.push_back(from.starts[i] - from.starts[first] + copy);
-        }
-      }
-      out.starts.push_back(out.bytes.size());
-      return out;
-    }
-  };
-
   const Texts& current() const { return reversed_ ? backward_ : forward_; }
   const Texts& other() const { return reversed_ ? forward_ : backward_; }
 
@@ -215,12 +224,18 @@ struct Finished {
   int arrival;
 };
 
+// The process on the processor: it stands alone in front of the groups.
+struct Running {
+  int id;
+  int left;
+};
+
 // Leaves the list as `sort` would have left it after the same ticks. The
 // finished records that stood first were never touched, but each ordering
 // reversed every group of equal keys among them.
 void writeBack(const std::vector<process*>& places, std::size_t finishedBefore, bool reversedOdd,
-               const std::vector<Finished>& finished, const std::vector<Group>& groups,
-               int arrival) {
+               const std::vector<Finished>& finished, const Running* running,
+               const std::vector<Group>& groups, int arrival) {
   if (reversedOdd) {
     for (std::size_t first = 0; first < finishedBefore;) {
       std::size_t last = first + 1;
@@ -242,6 +257,9 @@ void writeBack(const std::vector<process*>& places, std::size_t finishedBefore, 
   };
   for (const Finished& f : finished) {
     store(f.arrival, 0, f.id);
+  }
+  if (running != nullptr) {
+    store(arrival, running->left, running->id);
   }
   for (auto group = groups.rbegin(); group != groups.rend(); ++group) {
     for (std::size_t i = 0; i < group->size(); ++i) {
@@ -283,8 +301,8 @@ void runSettledTicks(int tick, int ticks, const IdTexts& ids) {
       places.begin());
   std::size_t unfinished = places.size() - finishedBefore;
 
-  // The groups, the last one (most time left) first, so that the running
-  // process's group, which changes, is at the back.
+  // The groups, the last one (most time left) first, so that the first, whose
+  // front runs next, is at the back.
   std::vector<Group> groups;
   for (std::size_t last = places.size(); last > finishedBefore;) {
     std::size_t first = last - 1;
@@ -300,44 +318,46 @@ void runSettledTicks(int tick, int ticks, const IdTexts& ids) {
   }
 
   std::vector<Finished> finished;
+  Running running{0, 0};
+  bool busy = false;  // `running` has work left
+  Spare spare;
   Batch out;
   const int start = tick;
   for (; tick < ticks && unfinished > 0; ++tick) {
-    Group& first = groups.back();
-    const int running = first.front();
+    if (!busy) {
+      // The front of the first group starts and leaves its group.
+      Group& first = groups.back();
+      running = {first.front(), first.left()};
+      busy = true;
+      if (first.size() > 1) {
+        first.dropFront(spare);
+      } else {
+        groups.pop_back();
+      }
+    }
+
     char line[trace::kRunningLength + IdText::kSize + 1];
     char* end = std::copy_n(trace::kRunning, trace::kRunningLength, line);
-    end = ids.putNumber(end, running);
+    end = ids.putNumber(end, running.id);
     *end++ = '\n';
     out.put(std::string_view(line, static_cast<std::size_t>(end - line)));
-    if (unfinished > 1) {
+    if (!groups.empty()) {
       out.put(trace::kReadyQueue);
-      out.put(first.text(1));
-      for (auto group = groups.rbegin() + 1; group != groups.rend(); ++group) {
-        out.put(group->text(0));
+      for (auto group = groups.rbegin(); group != groups.rend(); ++group) {
+        out.put(group->text());
       }
     }
     out.put(trace::kTickEnd);
 
-    // The running process works one tick, and ageing moves every arrival to
-    // tick + 1.
-    const int left = first.left() - 1;
-    if (first.size() > 1) {
-      first.dropFront();  // `first` is not used past this point
-      if (left > 0) {
-        groups.emplace_back(left, std::vector<int>{running}, ids);
-      }
-    } else if (left > 0) {
-      first.workOneTick();
-    } else {
-      groups.pop_back();
-    }
-    if (left == 0) {
-      finished.push_back({running, tick + 1});
+    // The running process works one tick; ageing moves every arrival to
+    // tick + 1, a finished process's included.
+    if (--running.left == 0) {
+      finished.push_back({running.id, tick + 1});
+      busy = false;
       --unfinished;
     }
 
-    // The ordering.
+    // The ordering: the running process, alone, stays where it is.
     for (std::size_t g = 1; g < groups.size(); ++g) {
       groups[g].reverse();
     }
@@ -346,5 +366,6 @@ void runSettledTicks(int tick, int ticks, const IdTexts& ids) {
     }
   }
   out.flush();
-  writeBack(places, finishedBefore, (tick - start) % 2 == 1, finished, groups, tick);
+  writeBack(places, finishedBefore, (tick - start) % 2 == 1, finished, busy ? &running : nullptr,
+            groups, tick);
 }
