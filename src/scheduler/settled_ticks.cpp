@@ -47,7 +47,7 @@ namespace {
 
 // Bytes written to standard output at a time. One large write per batch costs
 // far less than one per tick: only for speed.
-constexpr std::size_t kBatchSize = 256 * 1024;
+constexpr std::size_t kBatchSize = std::size_t{256} * 1024;
 
 // Standard output in batches, written to its descriptor directly. Standard
 // output's own buffer is flushed first, so that the bytes keep their order.
