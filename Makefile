@@ -38,8 +38,8 @@ test: deps
 bench: deps
 	cmake --preset bench
 	cmake --build --preset bench
+	./build/bench/bench_programs
 	./build/bench/bench_scheduler
-	./build/bench/bench_report
 
 fuzz: deps
 	cmake --preset fuzz
