@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <stdio_ext.h>
+
 #include <csignal>
 #include <numeric>
 #include <random>
@@ -21,6 +23,11 @@
 namespace {
 
 using Loop = void (*)(int ticks, void (*order)());
+
+// The program's ordering under another name: the loops take the settled path
+// with `sort` alone, so with this one every tick is written the plain way, as
+// fast as the ordering allows.
+void plainSort() { sort(); }
 
 struct RunOutcome {
   std::string bytes;
@@ -89,6 +96,18 @@ TEST(SettledTicks, TakeOverWhereTheListSettlesAndMatchThePlainLoop) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(settlingTick(c.records), c.settles);
+    // The settled path wrote the end of the run to the descriptor itself:
+    // nothing is left waiting in standard output's buffer.
+    if (c.settles >= 0) {
+      TestList list(c.records);
+      sort();
+      std::size_t pending = 1;
+      captureStdout([&] {
+        runTicks(burstTotal(c.records), sort);
+        pending = __fpending(stdout);
+      });
+      EXPECT_EQ(pending, 0U);
+    }
     const int total = burstTotal(c.records);
     for (const int ticks : {total, total / 2, c.settles + 1}) {
       expectSameRun(runTicks, c.records, ticks);
@@ -97,12 +116,22 @@ TEST(SettledTicks, TakeOverWhereTheListSettlesAndMatchThePlainLoop) {
   }
 }
 
-// The example worked out beside the code: B C D reversed on every tick, the
-// last group E F G read again from its second element.
+// The example worked out beside the code: B C D reversed, then B C; E F G
+// turned through all three orders. The settled path writes it, and leaves the
+// records as the plain loop does.
 TEST(SettledTicks, TheWorkedExample) {
   // A has 1 tick left; B C D have 2; E F G have 3.
-  TestList list({{0, 1, 1}, {0, 2, 2}, {0, 2, 3}, {0, 2, 4}, {0, 3, 5}, {0, 3, 6}, {0, 3, 7}});
-  const std::string out = captureStdout([] { runTicks(4, sort); });
+  const std::vector<Values> records = {{0, 1, 1}, {0, 2, 2}, {0, 2, 3}, {0, 2, 4},
+                                       {0, 3, 5}, {0, 3, 6}, {0, 3, 7}};
+  std::vector<Values> plainRecords;
+  {
+    TestList list(records);
+    captureStdout([] { runTicks(4, plainSort); });
+    plainRecords = TestList::contents();
+  }
+  TestList list(records);
+  const std::string out = captureStdout([] { runSettledTicks(0, 4, IdTexts(7)); });
+  EXPECT_EQ(TestList::contents(), plainRecords);
   EXPECT_EQ(out,
             "Running Process:1\nReady Queue:  2 | 3 | 4 | 5 | 6 | 7 |\n\n"
             "Running Process:4\nReady Queue:  3 | 2 | 6 | 7 | 5 |\n\n"
@@ -137,11 +166,12 @@ TEST(SettledTicks, RandomRunsMatchThePlainLoop) {
 }
 
 // A reader that takes part of a batch and then goes away: the write that
-// fails throws, and what was read is the run's beginning, in order.
+// fails throws, and what was read is the plain loop's run up to there, in
+// order.
 TEST(SettledTicks, AWriteFailingInTheMiddleOfABatchThrows) {
   std::vector<Values> records;
-  for (int id = 1; id <= 2000; ++id) records.emplace_back(0, id % 7 + 1, id);
-  const std::string whole = runWith(runTicks, sort, records, burstTotal(records)).bytes;
+  for (int id = 1; id <= 400; ++id) records.emplace_back(0, id % 7 + 1, id);
+  const std::string whole = runWith(runTicks, plainSort, records, burstTotal(records)).bytes;
   ASSERT_GT(whole.size(), 3U * 256 * 1024);
 
   int ends[2];

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,18 +20,26 @@
 // Once the list is settled (see `settledAt`), every process with work left has
 // the same arrival after ageing, so the ordering ranks them by time left
 // alone, and the keys already ascend when it runs: `sort` then only moves ids
-// among records of equal key. Call a run of equal keys a group. Each ordering
+// among records of equal key (`orderInOrderList` in process_queue.cpp). Call a
+// run of equal keys a group. Each ordering
 // 1. reverses every group but the last where it stands, and
 // 2. turns the last group (the most time left): it is read again from its
 //    element (2 - p) mod m on, where m is its size and p its first position
-//    in the list, finished records included.
-// Ageing keeps the groups apart, and a tick changes only the running process,
-// the front of the first group with work left: it leaves that group if others
-// share it, and either finishes, joining the end of the finished records, or
-// stands alone in front with one tick less left. No process ever joins a
-// group. So each group is a fixed set whose order is some turn of its ids in
-// one direction or the other, and each direction's text, written twice
-// over, holds every turn as one contiguous slice.
+//    in the list, counted from 0, finished records included. When no process
+//    waits, the last group is a single record and the turn does nothing.
+// Ageing changes every key with work left alike, and a process that finishes
+// gets an arrival no finished record has, so no process ever joins a group. A
+// tick changes only the running process, the front of the first group with
+// work left: it leaves that group if others share it, and either finishes,
+// joining the end of the finished records, or stands alone in front with one
+// tick less left.
+//
+// Invariant, at the start of every tick: the list is the finished records,
+// then the running process if it has work left, then the groups by ascending
+// time left, each a fixed set of ids in the order `Group::at` gives, which is
+// some turn of them in one direction or the other. Each direction's text,
+// written twice over, holds every turn as one contiguous slice. The records
+// themselves are brought up to date once, at the end (`writeBack`).
 //
 // Worked example (a test holds it): A has 1 tick left; B C D have 2; E F G
 // have 3. The list is A B C D E F G; the last group, E F G, starts at position
@@ -50,10 +59,19 @@ namespace {
 constexpr std::size_t kBatchSize = std::size_t{256} * 1024;
 
 // Standard output in batches, written to its descriptor directly. Standard
-// output's own buffer is flushed first, so that the bytes keep their order.
+// output's own buffer is flushed first, so that the bytes keep their order. At
+// a terminal each tick is written as it ends, as a person watching expects.
 class Batch {
  public:
-  Batch() : bytes_(kBatchSize) { requireWritten(std::fflush(stdout) == 0); }
+  Batch() : bytes_(kBatchSize), eachTick_(isatty(fileno(stdout)) != 0) {
+    requireWritten(std::fflush(stdout) == 0);
+  }
+
+  void endTick() {
+    if (eachTick_) {
+      flush();
+    }
+  }
 
   void put(std::string_view text) {
     const char* from = text.data();
@@ -81,6 +99,9 @@ class Batch {
       if (written < 0 && errno == EINTR) {
         continue;
       }
+      if (written == 0) {
+        throw WriteError(EIO);  // no system error to name
+      }
       requireWritten(written > 0);
       from += written;
       left -= static_cast<std::size_t>(written);
@@ -90,15 +111,17 @@ class Batch {
  private:
   std::vector<char> bytes_;
   std::size_t used_ = 0;
+  bool eachTick_;
 };
 
-// Ready-queue texts of some ids written twice over, and where each id's
+// Ready-queue texts of some ids written twice over, and where each id's text
 // starts in the first copy: in the second it starts as far again.
 struct Texts {
   std::string bytes;
   std::vector<std::size_t> starts;  // one per id, then the first copy's end
 
-  void make(const std::vector<int>& ids, const IdTexts& texts) {
+  // Becomes the texts of `ids`, twice over.
+  void makeOf(const std::vector<int>& ids, const IdTexts& texts) {
     char entry[IdText::kSize];
     for (const int id : ids) {
       starts.push_back(bytes.size());
@@ -108,20 +131,20 @@ struct Texts {
     bytes.append(bytes);
   }
 
-  // Where the text of id `i` (up to twice the size) starts.
+  // Where the text at place `i` (up to twice the number of ids) starts.
   std::size_t start(std::size_t i) const {
     const std::size_t size = starts.size() - 1;
     return i <= size ? starts[i] : starts[i - size] + starts[size];
   }
 
-  // The texts of ids `first` to `last` - 1.
+  // The texts at places `first` to `last` - 1.
   std::string_view slice(std::size_t first, std::size_t last) const {
     const std::size_t from = start(first);
     return std::string_view(bytes.data() + from, start(last) - from);
   }
 
-  // Becomes the texts of ids `first` to `last` - 1 of `from`, twice over.
-  void makeTwice(const Texts& from, std::size_t first, std::size_t last) {
+  // Becomes the texts at places `first` to `last` - 1 of `from`, twice over.
+  void copySlice(const Texts& from, std::size_t first, std::size_t last) {
     const std::string_view once = from.slice(first, last);
     bytes.assign(once).append(once);
     starts.resize(last - first + 1);
@@ -145,56 +168,56 @@ struct Spare {
 // slice of them: only for speed.
 class Group {
  public:
-  Group(int left, const std::vector<int>& ids, const IdTexts& texts)
-      : left_(left), ids_(ids), size_(ids.size()) {
-    forward_.make(ids_, texts);
-    backward_.make(std::vector<int>(ids_.rbegin(), ids_.rend()), texts);
+  Group(int left, const std::vector<int>& ids, const IdTexts& texts) : left_(left), ids_(ids) {
+    forward_.makeOf(ids_, texts);
+    backward_.makeOf(std::vector<int>(ids_.rbegin(), ids_.rend()), texts);
   }
 
   int left() const { return left_; }
-  std::size_t size() const { return size_; }
+  std::size_t size() const { return ids_.size(); }
 
   // The id at place `i` of the group's order.
   int at(std::size_t i) const {
-    const std::size_t k = (offset_ + i) % size_;
-    return reversed_ ? ids_[size_ - 1 - k] : ids_[k];
+    const std::size_t k = (offset_ + i) % size();
+    return reversed_ ? ids_[size() - 1 - k] : ids_[k];
   }
   int front() const { return at(0); }
 
   // The ready-queue text of the group's order.
-  std::string_view text() const { return current().slice(offset_, offset_ + size_); }
+  std::string_view text() const { return current().slice(offset_, offset_ + size()); }
 
   // The order read backwards.
   void reverse() {
     reversed_ = !reversed_;
-    offset_ = offset_ == 0 ? 0 : size_ - offset_;
+    offset_ = offset_ == 0 ? 0 : size() - offset_;
   }
 
   // The order read again from its place `places` (below the size) on.
   void turn(std::size_t places) {
     offset_ += places;
-    offset_ -= offset_ >= size_ ? size_ : 0;
+    offset_ -= offset_ >= size() ? size() : 0;
   }
 
-  // The front leaves the group, which keeps at least one id. The new texts
-  // are copied from slices of the old ones: what is left, in the order's
-  // direction, and the same read backwards, which in the other direction's
-  // text runs from where reading backwards starts up to the old front. They
-  // are made in `spare`, which gets the old ones: its room is used again,
-  // only for speed.
+  // The front leaves the group, which keeps at least one id: its order from
+  // place 1 on becomes the new forward order. Both texts are copied from
+  // slices of the old ones. Say the ids are E F G and the order is F G E,
+  // read forwards from place 1: what is left, G E, is places 2 and 3 of the
+  // forward text E F G E F G; read backwards, E G, it is places 2 and 3 of
+  // the backward text G F E G F E, where the order read backwards (E G F)
+  // starts, without the old front. The texts are made in `spare`, which gets
+  // the old ones, so that their room is used again: only for speed.
   void dropFront(Spare& spare) {
-    spare.ids.resize(size_ - 1);
-    for (std::size_t i = 1; i < size_; ++i) {
-      const std::size_t k = offset_ + i < size_ ? offset_ + i : offset_ + i - size_;
-      spare.ids[i - 1] = reversed_ ? ids_[size_ - 1 - k] : ids_[k];
+    const std::size_t size = this->size();
+    spare.ids.resize(size - 1);
+    for (std::size_t i = 1; i < size; ++i) {
+      spare.ids[i - 1] = at(i);
     }
-    const std::size_t backwards = offset_ == 0 ? 0 : size_ - offset_;
-    spare.forward.makeTwice(current(), offset_ + 1, offset_ + size_);
-    spare.backward.makeTwice(other(), backwards, backwards + size_ - 1);
+    const std::size_t backwards = offset_ == 0 ? 0 : size - offset_;
+    spare.forward.copySlice(current(), offset_ + 1, offset_ + size);
+    spare.backward.copySlice(other(), backwards, backwards + size - 1);
     std::swap(forward_, spare.forward);
     std::swap(backward_, spare.backward);
     std::swap(ids_, spare.ids);
-    --size_;
     reversed_ = false;
     offset_ = 0;
   }
@@ -205,7 +228,6 @@ class Group {
 
   int left_;
   std::vector<int> ids_;
-  std::size_t size_;
   Texts forward_;
   Texts backward_;
   bool reversed_ = false;
@@ -233,13 +255,13 @@ struct Running {
 // Leaves the list as `sort` would have left it after the same ticks. The
 // finished records that stood first were never touched, but each ordering
 // reversed every group of equal keys among them.
-void writeBack(const std::vector<process*>& places, std::size_t finishedBefore, bool reversedOdd,
+void writeBack(const std::vector<process*>& places, std::size_t finishedAtStart, bool reversedOdd,
                const std::vector<Finished>& finished, const Running* running,
                const std::vector<Group>& groups, int arrival) {
   if (reversedOdd) {
-    for (std::size_t first = 0; first < finishedBefore;) {
+    for (std::size_t first = 0; first < finishedAtStart;) {
       std::size_t last = first + 1;
-      while (last < finishedBefore && places[last]->arrival == places[first]->arrival) {
+      while (last < finishedAtStart && places[last]->arrival == places[first]->arrival) {
         ++last;
       }
       for (std::size_t i = first, j = last - 1; i < j; ++i, --j) {
@@ -248,7 +270,7 @@ void writeBack(const std::vector<process*>& places, std::size_t finishedBefore, 
       first = last;
     }
   }
-  std::size_t at = finishedBefore;
+  std::size_t at = finishedAtStart;
   const auto store = [&places, &at](int arrivalThen, int left, int id) {
     process& p = *places[at++];
     p.arrival = arrivalThen;
@@ -296,17 +318,17 @@ void runSettledTicks(int tick, int ticks, const IdTexts& ids) {
   for (process* p = queue; p != nullptr; p = p->next) {
     places.push_back(p);
   }
-  const std::size_t finishedBefore = static_cast<std::size_t>(
+  const std::size_t finishedAtStart = static_cast<std::size_t>(
       std::find_if(places.begin(), places.end(), [](const process* p) { return p->burst != 0; }) -
       places.begin());
-  std::size_t unfinished = places.size() - finishedBefore;
+  std::size_t unfinished = places.size() - finishedAtStart;
 
   // The groups, the last one (most time left) first, so that the first, whose
   // front runs next, is at the back.
   std::vector<Group> groups;
-  for (std::size_t last = places.size(); last > finishedBefore;) {
+  for (std::size_t last = places.size(); last > finishedAtStart;) {
     std::size_t first = last - 1;
-    while (first > finishedBefore && places[first - 1]->burst == places[last - 1]->burst) {
+    while (first > finishedAtStart && places[first - 1]->burst == places[last - 1]->burst) {
       --first;
     }
     std::vector<int> members;
@@ -348,6 +370,7 @@ void runSettledTicks(int tick, int ticks, const IdTexts& ids) {
       }
     }
     out.put(trace::kTickEnd);
+    out.endTick();
 
     // The running process works one tick; ageing moves every arrival to
     // tick + 1, a finished process's included.
@@ -366,6 +389,6 @@ void runSettledTicks(int tick, int ticks, const IdTexts& ids) {
     }
   }
   out.flush();
-  writeBack(places, finishedBefore, (tick - start) % 2 == 1, finished, busy ? &running : nullptr,
+  writeBack(places, finishedAtStart, (tick - start) % 2 == 1, finished, busy ? &running : nullptr,
             groups, tick);
 }

@@ -18,6 +18,7 @@ bool settledAt(int tick);
 // has finished, over a list that is settled at `tick`, writing exactly what
 // the plain loop (`runTicks` with `sort`) writes, and leaving the records as
 // it leaves them. It flushes standard output's buffer first and then writes to
-// its descriptor directly, in batches of 256 KiB. Throws WriteError when a
-// write fails; the records are then left as they stood when it began.
+// its descriptor directly, in batches of 256 KiB (at a terminal, a tick at a
+// time). Throws WriteError when a write fails; the records are then left as
+// they stood when it began, which nothing reads after a failed run.
 void runSettledTicks(int tick, int ticks, const IdTexts& ids);
