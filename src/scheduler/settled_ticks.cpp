@@ -207,14 +207,14 @@ class Group {
   // starts, without the old front. The texts are made in `spare`, which gets
   // the old ones, so that their room is used again: only for speed.
   void dropFront(Spare& spare) {
-    const std::size_t size = this->size();
-    spare.ids.resize(size - 1);
-    for (std::size_t i = 1; i < size; ++i) {
+    const std::size_t count = size();
+    spare.ids.resize(count - 1);
+    for (std::size_t i = 1; i < count; ++i) {
       spare.ids[i - 1] = at(i);
     }
-    const std::size_t backwards = offset_ == 0 ? 0 : size - offset_;
-    spare.forward.copySlice(current(), offset_ + 1, offset_ + size);
-    spare.backward.copySlice(other(), backwards, backwards + size - 1);
+    const std::size_t backwards = offset_ == 0 ? 0 : count - offset_;
+    spare.forward.copySlice(current(), offset_ + 1, offset_ + count);
+    spare.backward.copySlice(other(), backwards, backwards + count - 1);
     std::swap(forward_, spare.forward);
     std::swap(backward_, spare.backward);
     std::swap(ids_, spare.ids);
