@@ -31,15 +31,15 @@ std::uint64_t barsOf(const char* bytes) {
 #if defined(__SSE2__)
   const __m128i bar = _mm_set1_epi8(kBar);
   std::uint64_t bars = 0;
-  for (int i = 0; i < 4; ++i) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
+  for (std::size_t i = 0; i < 64; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
     const auto found = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, bar)));
-    bars |= std::uint64_t{found} << (16 * i);
+    bars |= std::uint64_t{found} << i;
   }
   return bars;
 #else
   std::uint64_t bars = 0;
-  for (int i = 0; i < 64; ++i) bars |= std::uint64_t{bytes[i] == kBar} << i;
+  for (std::size_t i = 0; i < 64; ++i) bars |= std::uint64_t{bytes[i] == kBar} << i;
   return bars;
 #endif
 }
@@ -54,7 +54,7 @@ std::uint64_t nextMultiplier(std::uint64_t& state) {
 
 }  // namespace
 
-ReadyQueueScanner::ReadyQueueScanner(std::size_t processes) : slotOf_(processes) {
+ReadyQueueScanner::ReadyQueueScanner(std::size_t processes) {
   // Each process's key, while it has one.
   std::vector<std::uint64_t> keys;
   for (std::size_t id = 1; id <= processes; ++id) {
@@ -65,6 +65,8 @@ ReadyQueueScanner::ReadyQueueScanner(std::size_t processes) : slotOf_(processes)
     if (text.size() >= kKeyBytes) break;  // this id and the ones after it have none
     keys.push_back(keyOf(text));
   }
+  slotOf_.resize(keys.size());
+  namedAtUnkeyed_.assign(processes - keys.size(), -1);
   // At most a quarter of the slots are taken, so that most entries are found
   // at the first slot they try. Of a few multipliers, the one that leaves the
   // fewest keys away from their first slot.
@@ -74,7 +76,7 @@ ReadyQueueScanner::ReadyQueueScanner(std::size_t processes) : slotOf_(processes)
   tableSlots_ = std::size_t{1} << bits;
   std::uint64_t state = 0;
   multiplier_ = nextMultiplier(state);
-  for (std::size_t tries = 1, fewest = displaced(multiplier_, keys); tries < 64 && fewest > 0;
+  for (std::size_t tries = 1, fewest = displaced(multiplier_, keys); tries < 16 && fewest > 0;
        ++tries) {
     const std::uint64_t multiplier = nextMultiplier(state);
     const std::size_t count = displaced(multiplier, keys);
@@ -84,12 +86,6 @@ ReadyQueueScanner::ReadyQueueScanner(std::size_t processes) : slotOf_(processes)
     }
   }
   place(keys);
-  // After the empty slot, the processes without a key.
-  for (std::size_t index = keys.size(); index < processes; ++index) {
-    slotOf_[index] = static_cast<std::uint32_t>(slots_.size());
-    processOf_.push_back(static_cast<std::uint32_t>(index));
-    slots_.push_back({kEmpty, -1});
-  }
 }
 
 // How many of `keys` would not be at their home, the table filled in order
@@ -150,12 +146,12 @@ std::uint64_t ReadyQueueScanner::keyOf(std::string_view entry) {
 ReadyQueueScanner::Scan ReadyQueueScanner::scan(std::string_view text, std::size_t from,
                                                 std::int64_t tick, bool record) {
   recorded_ = record;
-  if (record) {
-    // The shortest entry, " 1 |", takes 4 bytes.
-    const std::size_t most = (text.size() - from) / 4;
-    if (readSlots_.size() < most) readSlots_.resize(most);
-  }
-  return record ? scanEntries<true>(text, from, tick) : scanEntries<false>(text, from, tick);
+  if (!record) return scanEntries<false>(text, from, tick);
+  // The shortest entry, " 1 |", takes 4 bytes.
+  processes_.resize((text.size() - from) / 4);
+  const Scan scanned = scanEntries<true>(text, from, tick);
+  processes_.resize(read_);
+  return scanned;
 }
 
 template <bool kRecord>
@@ -167,7 +163,7 @@ ReadyQueueScanner::Scan ReadyQueueScanner::scanEntries(std::string_view text, st
   Slot* const slots = slots_.data();
   const std::uint64_t multiplier = multiplier_;
   const int shift = shift_;
-  std::uint32_t* const recorded = readSlots_.data();
+  std::uint32_t* const recorded = processes_.data();
   std::size_t count = 0;
 
   const char* before = data + from - 1;  // the byte before the entry being read
@@ -177,33 +173,34 @@ ReadyQueueScanner::Scan ReadyQueueScanner::scanEntries(std::string_view text, st
       // Most entries: found at the first slot they try, else the next, and
       // not barred. The loop calls no function, so that what it needs stays
       // in registers (only for speed).
-      const char* bar = nullptr;
+      const char* barAt = nullptr;
       for (; bars != 0; bars &= bars - 1) {
-        bar = block + __builtin_ctzll(bars);
-        const std::uint64_t key = keyOf(bar, static_cast<std::size_t>(bar - before));
+        barAt = block + __builtin_ctzll(bars);
+        const std::uint64_t key = keyOf(barAt, static_cast<std::size_t>(barAt - before));
         std::size_t at = key * multiplier >> shift;
         if (slots[at].key != key && slots[++at].key != key) break;
         if (slots[at].namedAt >= tick) break;
         slots[at].namedAt = tick;
-        if (kRecord) recorded[count] = static_cast<std::uint32_t>(at);
+        if (kRecord) recorded[count] = processOf_[at];
         ++count;
-        before = bar;
+        before = barAt;
       }
       if (bars == 0) break;
       // The others, one at a time: the first of a queue, those further from
       // their first slot or too long for a key, and the refused.
       const auto entry = static_cast<std::size_t>(before + 1 - data);
-      const std::optional<std::size_t> at =
-          find(text, entry, static_cast<std::size_t>(bar - before - 1));
-      if (!at || slots[*at].namedAt >= tick) {
+      const std::optional<std::uint32_t> index =
+          find(text, entry, static_cast<std::size_t>(barAt - before - 1));
+      std::int64_t* const named = index ? namedAt(*index) : nullptr;
+      if (named == nullptr || *named >= tick) {
         read_ = count;
-        if (!at) return {Stop::kMalformed, entry, 0};
-        return {Stop::kBarred, entry, processOf_[*at]};
+        if (named == nullptr) return {Stop::kMalformed, entry, 0};
+        return {Stop::kBarred, entry, *index};
       }
-      slots[*at].namedAt = tick;
-      if (kRecord) recorded[count] = static_cast<std::uint32_t>(*at);
+      *named = tick;
+      if (kRecord) recorded[count] = *index;
       ++count;
-      before = bar;
+      before = barAt;
       bars &= bars - 1;
     }
   }
@@ -223,13 +220,14 @@ std::uint64_t ReadyQueueScanner::lastBars(const char* block, const char* data, c
   return bars;
 }
 
-// The slot of the entry of `length` bytes at `entry`, the slow way.
-std::optional<std::size_t> ReadyQueueScanner::find(std::string_view text, std::size_t entry,
-                                                   std::size_t length) const {
+// The process of the entry of `length` bytes at `entry`, less one, the slow
+// way: by its key in any slot, or digit by digit when it has none.
+std::optional<std::uint32_t> ReadyQueueScanner::find(std::string_view text, std::size_t entry,
+                                                     std::size_t length) const {
   if (length > 0 && length < kKeyBytes) {
     const std::uint64_t key = keyOf(text.substr(entry, length));
     for (std::size_t at = home(key); slots_[at].key != kEmpty; at = (at + 1) & (tableSlots_ - 1)) {
-      if (slots_[at].key == key) return at;
+      if (slots_[at].key == key) return processOf_[at];
     }
     return std::nullopt;
   }
@@ -237,18 +235,15 @@ std::optional<std::size_t> ReadyQueueScanner::find(std::string_view text, std::s
   if (!digits || digits->size() > kWidestId) return std::nullopt;
   std::uint64_t id = 0;
   for (const char c : *digits) id = id * 10 + static_cast<std::uint64_t>(c - '0');
-  if (id > slotOf_.size()) return std::nullopt;
-  return slotOf_[id - 1];
+  if (id > slotOf_.size() + namedAtUnkeyed_.size()) return std::nullopt;
+  return static_cast<std::uint32_t>(id - 1);
 }
 
 const std::vector<std::uint32_t>& ReadyQueueScanner::processes(std::string_view text,
                                                                std::size_t from) {
-  processes_.clear();
-  if (recorded_) {
-    for (std::size_t i = 0; i < read_; ++i) processes_.push_back(processOf_[readSlots_[i]]);
-    return processes_;
-  }
+  if (recorded_) return processes_;
   // Read again, the plain way.
+  processes_.clear();
   for (std::size_t at = from; processes_.size() < read_;) {
     const std::optional<std::string_view> digits = entryDigits(text, at);
     std::uint32_t id = 0;

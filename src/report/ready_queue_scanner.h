@@ -29,7 +29,7 @@ class ReadyQueueScanner {
 
   // Bars process `index` + 1 from the queues of the ticks up to `tick`
   // (kNever: from every queue).
-  void bar(std::uint32_t index, std::int64_t tick) { slots_[slotOf_[index]].namedAt = tick; }
+  void bar(std::uint32_t index, std::int64_t tick) { *namedAt(index) = tick; }
 
   enum class Stop {
     kEnd,        // every entry read
@@ -43,23 +43,24 @@ class ReadyQueueScanner {
   };
 
   // Reads the entries of tick `tick`'s queue `text` from `from` on, where at
-  // least 8 bytes of `text` come before `from`, up to the first it refuses.
-  // Bars each process read from the rest of the tick's queue. With `record`,
-  // keeps what processes() tells.
+  // least 8 bytes of `text` come before `from`, up to the first it refuses,
+  // and bars each process read from the rest of the tick's queue. With
+  // `record`, keeps what processes() tells.
   Scan scan(std::string_view text, std::size_t from, std::int64_t tick, bool record);
 
   // How many entries the last scan() read.
   std::size_t size() const { return read_; }
   // The processes they name, in order, each as its id less one: kept by that
   // scan when it was to record them, else read again from `text`, which must
-  // be the queue it read, from the same `from`.
+  // be the queue it read whole, from the same `from`.
   const std::vector<std::uint32_t>& processes(std::string_view text, std::size_t from);
 
  private:
-  // An entry is looked up by its text and the byte before it, "| <id> ", as
-  // one integer, zeros above it: 8 bytes hold the ids up to 99999, and
-  // longer ones are read digit by digit. The byte before is the bar of the
-  // entry before; that before the first entry is taken to be one.
+  // An entry is looked up by its key: its text up to its bar and the byte
+  // before it, "| <id> ", as the high bytes of an integer. The byte before is
+  // the bar of the entry before; the first entry, after none, is looked up
+  // as if it were one. 8 bytes hold the ids up to 99999; longer ones are read
+  // digit by digit.
   static constexpr std::size_t kKeyBytes = 8;
   static std::uint64_t keyOf(const char* end, std::size_t length);
   static std::uint64_t keyOf(std::string_view entry);
@@ -70,8 +71,12 @@ class ReadyQueueScanner {
   template <bool kRecord>
   Scan scanEntries(std::string_view text, std::size_t from, std::int64_t tick);
   static std::uint64_t lastBars(const char* block, const char* data, const char* end);
-  std::optional<std::size_t> find(std::string_view text, std::size_t entry,
-                                  std::size_t length) const;
+  std::optional<std::uint32_t> find(std::string_view text, std::size_t entry,
+                                    std::size_t length) const;
+  std::int64_t* namedAt(std::uint32_t index) {
+    return index < slotOf_.size() ? &slots_[slotOf_[index]].namedAt
+                                  : &namedAtUnkeyed_[index - slotOf_.size()];
+  }
 
   // Per slot, side by side so that an entry costs one memory access (only for
   // speed): the key, and the last tick whose queue may not name its process.
@@ -80,18 +85,18 @@ class ReadyQueueScanner {
     std::int64_t namedAt;
   };
   // An open-addressing table of the processes' keys, a quarter full at most,
-  // then an empty slot, then a slot for each process without a key.
+  // then an empty slot: the one after a key's first is always there to try.
   std::vector<Slot> slots_;
-  std::vector<std::uint32_t> processOf_;  // per slot
-  std::vector<std::uint32_t> slotOf_;     // per process
-  std::size_t tableSlots_ = 0;            // a power of two
+  std::vector<std::uint32_t> processOf_;      // per slot
+  std::vector<std::uint32_t> slotOf_;         // per process with a key: the first ones
+  std::vector<std::int64_t> namedAtUnkeyed_;  // per process without a key: the others
+  std::size_t tableSlots_ = 0;                // a power of two
   std::uint64_t multiplier_ = 0;
   int shift_ = 0;  // 64 less the bits of a slot's number
 
-  std::vector<std::uint32_t> readSlots_;  // grows to the most entries a line has held
   std::size_t read_ = 0;
   bool recorded_ = false;
-  std::vector<std::uint32_t> processes_;
+  std::vector<std::uint32_t> processes_;  // what processes() tells
 };
 
 // The digits of the entry " <id> |" at `at`, read byte by byte, or nothing

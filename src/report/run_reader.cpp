@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -185,11 +186,11 @@ void RunReader::endOfListing() {
   const std::vector<ProcessRun>& processes = run_.processes;
   unfinished_ = static_cast<std::int64_t>(processes.size());
   scanner_ = ReadyQueueScanner(processes.size());
-  standing_ = LeastTree(processes.size());
-  for (std::size_t i = 0; i < processes.size(); ++i) {
-    standing_.set(i, claimOf(processes[i].arrival, processes[i].burst));
-    byArrival_.push_back(static_cast<std::uint32_t>(i));
-  }
+  standing_ = LeastTree(processes.size(), [&processes](std::size_t i) {
+    return claimOf(processes[i].arrival, processes[i].burst);
+  });
+  byArrival_.resize(processes.size());
+  std::iota(byArrival_.begin(), byArrival_.end(), 0);
   std::stable_sort(byArrival_.begin(), byArrival_.end(),
                    [&processes](std::uint32_t a, std::uint32_t b) {
                      return processes[a].arrival < processes[b].arrival;
@@ -337,7 +338,7 @@ void RunReader::readyLine(string_view text) {
   const ReadyQueueScanner::Scan scan = scanner_.scan(text, prefix.size(), tick, detailed);
   // The least rank in the queue, when the tick is judged or explained.
   std::uint64_t least = kUnranked;
-  if (ordered || explained != nullptr) {
+  if (detailed) {
     std::uint32_t previous = 0;  // the process listed before, for the textbook's order
     for (const std::uint32_t index : scanner_.processes(text, prefix.size())) {
       if (ordered) {
