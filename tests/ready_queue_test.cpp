@@ -181,8 +181,10 @@ TEST(ReadyQueueScanner, RefusesAsAnEntryByEntryReadingWouldAtEveryOffset) {
   }
   finished.erase(running);  // only after its tick
 
-  // The trace up to that line: the refusal comes before any line after it.
-  const std::string head = text.substr(0, start);
+  // The trace read up to that line, once: the refusal comes before any line
+  // after it.
+  report::TraceReader head;
+  head.feed(text.substr(0, start));
   int refused = 0;
   for (std::size_t at = kPrefix.size(); at <= line.size(); ++at) {
     std::vector<std::string> changed;
@@ -196,8 +198,8 @@ TEST(ReadyQueueScanner, RefusesAsAnEntryByEntryReadingWouldAtEveryOffset) {
       if (expected.empty()) continue;
       ++refused;
       try {
-        report::TraceReader reader;
-        reader.feed(head + edited + "\n");
+        report::TraceReader reader = head;
+        reader.feed(edited + "\n");
         reader.finish();
         ADD_FAILURE() << "accepted: " << edited;
       } catch (const TraceError& e) {
