@@ -81,6 +81,8 @@ class RunReader {
   // without the running process's tick of work until the tick ends; kNone
   // once it has finished. Its arrival and its work left as one integer,
   // arrival in the high half, until it arrives; its work left alone after.
+  // Their least is the least rank in a ready queue of every other process,
+  // so that a judged tick costs no ranking of each entry (only for speed).
   LeastTree standing_;
   // The processes in the order they arrive, how many have arrived by the
   // tick read, and how many have finished.
