@@ -4,10 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <random>
-#include <set>
 
 #include "made_up_trace.h"
 #include "ready_queue_scanner.h"
@@ -69,14 +67,13 @@ TEST(ReadyQueueScanner, ReadsEveryEntryWhereverTheBlocksFall) {
   std::mt19937 random(7);
   const std::uint32_t widths[] = {9, 99, 999, 9999, 99999, kProcesses};
   for (int i = 0; i < 300; ++i) {
-    std::set<std::uint32_t> ids;
-    const auto count = std::uniform_int_distribution<std::size_t>(1, 60)(random);
-    while (ids.size() < count) {
-      const std::uint32_t widest = widths[random() % std::size(widths)];
-      ids.insert(std::uniform_int_distribution<std::uint32_t>(1, widest)(random));
+    std::vector<std::uint32_t> ids;
+    for (std::size_t count = 1 + random() % 60; ids.size() < count;) {
+      const auto id =
+          static_cast<std::uint32_t>(1 + random() % widths[random() % std::size(widths)]);
+      if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
     }
-    lines.emplace_back(ids.begin(), ids.end());
-    std::shuffle(lines.back().begin(), lines.back().end(), random);
+    lines.push_back(ids);
   }
   std::int64_t tick = 0;
   for (const std::vector<std::uint32_t>& ids : lines) {
@@ -124,8 +121,8 @@ TEST(ReadyQueueScanner, FindsEveryProcessOnceATick) {
 // processes listed, the one running and those finished: the message, or
 // nothing when each entry is fine.
 std::string plainRefusal(std::string_view line, std::uint32_t processes, int running,
-                         const std::set<int>& finished) {
-  std::set<std::uint64_t> named;
+                         const std::vector<bool>& finished) {
+  std::vector<bool> named(processes + 1);
   for (std::size_t at = kPrefix.size(); at < line.size();) {
     const std::string_view rest = line.substr(at);
     std::size_t end = 1;
@@ -143,8 +140,9 @@ std::string plainRefusal(std::string_view line, std::uint32_t processes, int run
     }
     const std::string which = process + std::to_string(id) + ", which ";
     if (static_cast<int>(id) == running) return which + "is running";
-    if (finished.count(static_cast<int>(id)) != 0) return which + "has finished";
-    if (!named.insert(id).second) return process + std::to_string(id) + " twice";
+    if (finished[id]) return which + "has finished";
+    if (named[id]) return process + std::to_string(id) + " twice";
+    named[id] = true;
     at += end + 2;
   }
   return "";
@@ -164,22 +162,22 @@ TEST(ReadyQueueScanner, RefusesAsAnEntryByEntryReadingWouldAtEveryOffset) {
   std::size_t start = 0;
   std::int64_t number = 1;
   int running = 0;
-  std::map<int, int> ran;
+  std::vector<int> ran(81);
   for (int tick = 0; tick <= 4; ++tick) {
     const std::size_t runningAt = text.find("Running Process:", start);
     running = std::stoi(text.substr(runningAt + 16));
-    ++ran[running];
+    ++ran[static_cast<std::size_t>(running)];
     start = text.find('\n', runningAt) + 1;
   }
   number += std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(start), '\n');
   const std::string line = text.substr(start, text.find('\n', start) - start);
   ASSERT_EQ(line.rfind(kPrefix, 0), 0u);
   ASSERT_GT(line.size(), 350u);
-  std::set<int> finished;
+  std::vector<bool> finished(81);
   for (const auto& [arrival, burst, id] : records) {
-    if (ran[id] == burst) finished.insert(id);
+    finished[static_cast<std::size_t>(id)] = ran[static_cast<std::size_t>(id)] == burst;
   }
-  finished.erase(running);  // only after its tick
+  finished[static_cast<std::size_t>(running)] = false;  // only after its tick
 
   // The trace read up to that line, once: the refusal comes before any line
   // after it.
