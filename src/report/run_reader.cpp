@@ -335,6 +335,7 @@ void RunReader::readyLine(string_view text) {
   // The entries themselves are needed only to check their order, to explain
   // the dispatch, or to tell a tick that breaks the policy (then read again).
   const bool detailed = ordered || explained != nullptr;
+  static_assert(trace::kReadyQueueLength >= 8, "the scanner reads 8 bytes before an entry");
   const ReadyQueueScanner::Scan scan = scanner_.scan(text, prefix.size(), tick, detailed);
   // The least rank in the queue, when the tick is judged or explained.
   std::uint64_t least = kUnranked;
