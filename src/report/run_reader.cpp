@@ -3,6 +3,8 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <numeric>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -14,10 +16,6 @@ namespace report {
 namespace {
 
 using std::string_view;
-
-constexpr string_view kEntrySeparator = trace::kReadyEntryBefore;
-constexpr string_view kEntryEnd = trace::kReadyEntryAfter;
-constexpr std::size_t kWidestId = 10;  // digits of the largest 32-bit id
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -73,6 +71,9 @@ std::uint64_t tickHigh(std::int64_t tick) {
 std::uint64_t rank(std::uint64_t claim, std::uint64_t now) {
   return std::max(claim, now | (claim & 0xffffffffu));
 }
+
+// Above every rank: an arrival takes at most 31 bits.
+constexpr std::uint64_t kUnranked = std::numeric_limits<std::uint64_t>::max();
 
 // Keeps the `kShown` claims with the least work left, least first; among
 // equals the first met stays ahead.
@@ -182,29 +183,41 @@ void RunReader::listingEntry(string_view text) {
 }
 
 void RunReader::endOfListing() {
-  unfinished_ = static_cast<std::int64_t>(run_.processes.size());
-  entries_.clear();
-  entries_.reserve(run_.processes.size());
-  for (const ProcessRun& p : run_.processes) entries_.push_back({-1, claimOf(p.arrival, p.burst)});
+  const std::vector<ProcessRun>& processes = run_.processes;
+  unfinished_ = static_cast<std::int64_t>(processes.size());
+  scanner_ = ReadyQueueScanner(processes.size());
+  standing_ = LeastTree(processes.size(), [&processes](std::size_t i) {
+    return claimOf(processes[i].arrival, processes[i].burst);
+  });
+  byArrival_.resize(processes.size());
+  std::iota(byArrival_.begin(), byArrival_.end(), 0);
+  std::stable_sort(byArrival_.begin(), byArrival_.end(),
+                   [&processes](std::uint32_t a, std::uint32_t b) {
+                     return processes[a].arrival < processes[b].arrival;
+                   });
   if (run_.rules == Rules::kTextbook) {
     // The processor idles only while nothing has arrived, so the run's length
     // follows from the listing alone, whatever the order of the processes.
-    for (const ProcessRun& p : run_.processes) arrivals_.push_back(p.arrival);
-    std::sort(arrivals_.begin(), arrivals_.end());
-    std::vector<const ProcessRun*> byArrival;
-    for (const ProcessRun& p : run_.processes) byArrival.push_back(&p);
-    std::stable_sort(
-        byArrival.begin(), byArrival.end(),
-        [](const ProcessRun* a, const ProcessRun* b) { return a->arrival < b->arrival; });
     std::int64_t end = 0;
-    for (const ProcessRun* p : byArrival) end = std::max<std::int64_t>(end, p->arrival) + p->burst;
+    for (const std::uint32_t i : byArrival_) {
+      end = std::max<std::int64_t>(end, processes[i].arrival) + processes[i].burst;
+    }
     run_.expectedTicks = end;
   }
   expect_ = run_.expectedTicks == 0 ? Expect::kEnd : Expect::kRunning;
 }
 
+void RunReader::arriveBy(std::int64_t tick) {
+  for (; arrived_ < byArrival_.size(); ++arrived_) {
+    const std::uint32_t i = byArrival_[arrived_];
+    if (run_.processes[i].arrival > tick) break;
+    // From now on it ranks by its work left alone (see rank()).
+    if (standing_[i] != LeastTree::kNone) standing_.set(i, standing_[i] & 0xffffffffu);
+  }
+}
+
 std::int64_t RunReader::arrivedLeft(std::int64_t tick) {
-  while (arrived_ < arrivals_.size() && arrivals_[arrived_] <= tick) ++arrived_;
+  arriveBy(tick);
   return static_cast<std::int64_t>(arrived_) - finished_;
 }
 
@@ -258,6 +271,7 @@ void RunReader::runningLine(string_view text) {
   }
 
   const std::int64_t tick = run_.ticks++;
+  arriveBy(tick);
   othersLeft_ = unfinished_ - 1;
   if (run_.rules == Rules::kTextbook) {
     if (process.arrival > tick) {
@@ -277,9 +291,8 @@ void RunReader::runningLine(string_view text) {
     }
   }
   judged_ = run_.policy == Policy::kSrtf || (run_.policy == Policy::kSjf && dispatched_);
-  Entry& self = entries_[static_cast<std::size_t>(id - 1)];
-  runnerRank_ = rank(self.claim, tickHigh(tick));
-  --self.claim;  // one tick of work less
+  const auto index = static_cast<std::uint32_t>(id - 1);
+  runnerRank_ = rank(standing_[index], tickHigh(tick));
   if (explain_ && dispatched_) {
     Dispatch d;
     d.left = process.remaining;
@@ -295,13 +308,12 @@ void RunReader::runningLine(string_view text) {
   } else {
     run_.segments.push_back(Segment{process.id, tick, tick + 1});
   }
-  std::int64_t& named = self.namedAt;
-  named = tick;
+  scanner_.bar(index, tick);
   if (--process.remaining == 0) {
     process.completion = tick + 1;
     --unfinished_;
     ++finished_;
-    named = kNever;
+    scanner_.bar(index, ReadyQueueScanner::kNever);
   }
   running_ = process.id;
   expect_ = Expect::kReadyOrEmpty;
@@ -317,84 +329,65 @@ void RunReader::readyLine(string_view text) {
         prefix, othersLeft_, run_.rules == Rules::kTextbook ? "arrived " : "", quoted(text)));
   }
   const std::int64_t tick = run_.ticks - 1;
-  const std::uint64_t processes = run_.processes.size();
-  const char* p = text.data() + prefix.size();
-  const char* const end = text.data() + text.size();
-  const auto malformed = [end](const char* entry) {
-    fail(fmt::format("expected \" <id> |\" in the ready queue, found {}",
-                     quoted(string_view(entry, static_cast<std::size_t>(end - entry)))));
-  };
-  // The entries are scanned up to the end of the line's last "|" (`stop`);
-  // anything after it cannot be a whole entry. That last byte is neither a
-  // space nor a digit, so each step below stops on it at the latest and none
-  // needs to test for the end of the text (only for speed).
-  const char* stop = end;
-  while (stop != p && stop[-1] != kEntryEnd.back()) --stop;
-  std::int64_t listed = 0;
-  std::int64_t previous = 0;  // the id listed before, for the textbook's order
-  const bool ordered = run_.rules == Rules::kTextbook;
-  // The other process the queue ranks first, and with `explaining`, who waits.
-  std::uint64_t rivalRank = std::numeric_limits<std::uint64_t>::max();
-  std::uint64_t rival = 0;
-  const bool ranking = judged_ || (explain_ && dispatched_);
   const std::uint64_t now = tickHigh(tick);
+  const bool ordered = run_.rules == Rules::kTextbook;
   Dispatch* const explained = explain_ && dispatched_ ? &run_.dispatches.back() : nullptr;
-  while (p != stop) {
-    const char* const entry = p;
-    if (p[0] != kEntrySeparator[0] || p[1] < '1' || p[1] > '9') malformed(entry);
-    const char* const digits = ++p;
-    std::uint64_t id = 0;  // wraps harmlessly for absurdly long numbers, refused below
-    for (unsigned d = 0; (d = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p) {
-      id = id * 10 + d;
-    }
-    const auto length = static_cast<std::size_t>(p - digits);
-    if (p[0] != kEntryEnd[0] || p[1] != kEntryEnd[1]) malformed(entry);
-    p += 2;
-    if (length > kWidestId || id < 1 || id > processes) {
-      fail(fmt::format("the ready queue lists process {}, which is not listed",
-                       shownNumber(string_view(digits, length))));
-    }
-    Entry& seen = entries_[id - 1];
-    if (seen.namedAt >= tick) wrongReadyEntry(static_cast<std::int64_t>(id));
-    seen.namedAt = tick;
-    ++listed;
-    if (ordered) {
-      if (previous > 0) checkReadyOrder(previous, static_cast<std::int64_t>(id));
-      previous = static_cast<std::int64_t>(id);
-    }
-    if (ranking) {
-      const std::uint64_t r = rank(seen.claim, now);
-      if (r < rivalRank) {
-        rivalRank = r;
-        rival = id;
+  // The entries themselves are needed only to check their order, to explain
+  // the dispatch, or to tell a tick that breaks the policy (then read again).
+  const bool detailed = ordered || explained != nullptr;
+  static_assert(trace::kReadyQueueLength >= 8, "the scanner reads 8 bytes before an entry");
+  const ReadyQueueScanner::Scan scan = scanner_.scan(text, prefix.size(), tick, detailed);
+  // The least rank in the queue, when the tick is judged or explained.
+  std::uint64_t least = kUnranked;
+  if (detailed) {
+    std::uint32_t previous = 0;  // the process listed before, for the textbook's order
+    for (const std::uint32_t index : scanner_.processes(text, prefix.size())) {
+      if (ordered) {
+        if (previous > 0) checkReadyOrder(previous, index + 1);
+        previous = index + 1;
       }
-      if (explained != nullptr && (seen.claim >> 32) <= static_cast<std::uint64_t>(tick)) {
-        const ProcessRun& other = run_.processes[id - 1];
+      const ProcessRun& other = run_.processes[index];
+      least = std::min(least, rank(claimOf(other.arrival, other.remaining), now));
+      if (explained != nullptr && other.arrival <= tick) {
         keepLeast(*explained, {other.id, other.remaining});
         ++explained->waiting;
       }
     }
+  } else if (judged_) {
+    // Under the program's rules the queue lists every other process with work
+    // left (as checked below), so their least rank is known without ranking
+    // each entry (only for speed). The running process still stands at its
+    // rank, which no other may beat.
+    least = rank(standing_.least(), now);
   }
-  if (stop != end) malformed(stop);
+  if (scan.stop == ReadyQueueScanner::Stop::kBarred) wrongReadyEntry(scan.index + 1);
+  if (scan.stop == ReadyQueueScanner::Stop::kMalformed) wrongEntry(text, scan.at);
+  const auto listed = static_cast<std::int64_t>(scanner_.size());
   if (listed != othersLeft_) {
     fail(fmt::format("the ready queue lists {} processes, but {} other {}processes have work left",
                      listed, othersLeft_, ordered ? "arrived " : ""));
   }
-  if (rival == 0) return;
-  const ProcessRun& best = run_.processes[rival - 1];
+  const bool breached = judged_ && least < runnerRank_;
+  if (!breached && (explained == nullptr || least == kUnranked)) return;
+  // The process the queue ranks first: the first listed with the least rank.
+  const ProcessRun* best = nullptr;
+  for (const std::uint32_t index : scanner_.processes(text, prefix.size())) {
+    best = &run_.processes[index];
+    if (rank(claimOf(best->arrival, best->remaining), now) == least) break;
+  }
   if (explained != nullptr) {
-    explained->rival = {best.id, best.remaining};
-    explained->rivalArrival = best.arrival;
+    explained->rival = {best->id, best->remaining};
+    explained->rivalArrival = best->arrival;
   }
   // Equals are not judged: the queue's own order settles ties.
-  if (judged_ && rivalRank < runnerRank_) breach(best.id);
+  if (breached) breach(best->id);
 }
 
 // Under the textbook rules the ready queue lists the processes in the order
 // they would run: least time left, then earlier arrival, then lower id.
-void RunReader::checkReadyOrder(std::int64_t before, std::int64_t after) const {
-  const ProcessRun& a = run_.processes[static_cast<std::size_t>(before - 1)];
-  const ProcessRun& b = run_.processes[static_cast<std::size_t>(after - 1)];
+void RunReader::checkReadyOrder(std::uint32_t before, std::uint32_t after) const {
+  const ProcessRun& a = run_.processes[before - 1];
+  const ProcessRun& b = run_.processes[after - 1];
   const auto key = [](const ProcessRun& p) { return std::tuple(p.remaining, p.arrival, p.id); };
   if (key(b) < key(a)) {
     fail(fmt::format(
@@ -433,6 +426,16 @@ void RunReader::breach(int rival) const {
        1);
 }
 
+// Why the ready queue's entry at `at` is refused: it is not " <id> |", or it
+// names a process that is not listed.
+void RunReader::wrongEntry(string_view text, std::size_t at) const {
+  const std::optional<string_view> digits = entryDigits(text, at);
+  if (!digits) {
+    fail(fmt::format("expected \" <id> |\" in the ready queue, found {}", quoted(text.substr(at))));
+  }
+  fail(fmt::format("the ready queue lists process {}, which is not listed", shownNumber(*digits)));
+}
+
 // Why process `id` may not stand in this tick's ready queue.
 void RunReader::wrongReadyEntry(std::int64_t id) const {
   if (id == running_) fail(fmt::format("the ready queue lists process {}, which is running", id));
@@ -443,6 +446,13 @@ void RunReader::wrongReadyEntry(std::int64_t id) const {
 }
 
 void RunReader::endOfTick() {
+  if (running_ != Segment::kIdle) {
+    // The running process's tick of work, kept out of its standing until the
+    // tick's ready queue has been judged against it.
+    const auto index = static_cast<std::size_t>(running_ - 1);
+    standing_.set(index,
+                  run_.processes[index].remaining == 0 ? LeastTree::kNone : standing_[index] - 1);
+  }
   expect_ = run_.ticks == run_.expectedTicks ? Expect::kEnd : Expect::kRunning;
 }
 

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "least_tree.h"
+#include "ready_queue_scanner.h"
 #include "run_summary.h"
 
 namespace report {
@@ -46,12 +48,15 @@ class RunReader {
   void listingEntry(std::string_view text);
   void runningLine(std::string_view text);
   void idleLine();
+  // Counts the processes arrived by `tick`.
+  void arriveBy(std::int64_t tick);
   // Under the textbook rules: processes arrived by `tick` and not finished.
   std::int64_t arrivedLeft(std::int64_t tick);
-  void checkReadyOrder(std::int64_t before, std::int64_t after) const;
+  void checkReadyOrder(std::uint32_t before, std::uint32_t after) const;
   void readyLine(std::string_view text);
   void endOfListing();
   void endOfTick();
+  [[noreturn]] void wrongEntry(std::string_view text, std::size_t at) const;
   [[noreturn]] void wrongReadyEntry(std::int64_t id) const;
   [[noreturn]] void breach(int rival) const;
 
@@ -70,22 +75,18 @@ class RunReader {
   std::uint64_t runnerRank_ = 0;
   bool judged_ = false;
   bool dispatched_ = false;  // the tick's process differs from the tick before's
-  // Per process, what a ready queue's entry needs, side by side so that an
-  // entry costs one memory access (only for speed):
-  // - `namedAt`, the last tick whose ready queue may not name it: the last one
-  //   that did, or that it ran in; kNever once it has finished. One test then
-  //   catches every wrong entry;
-  // - `claim`, its arrival and its work left as one integer, arrival in the
-  //   high half, which rank() turns into its rank at a tick.
-  static constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
-  struct Entry {
-    std::int64_t namedAt;
-    std::uint64_t claim;
-  };
-  std::vector<Entry> entries_;
-  // Under the textbook rules: the arrivals in order, how many of them are at
-  // or before the tick read, and how many processes have finished.
-  std::vector<int> arrivals_;
+  // The ready queues' entries, and which processes each may name.
+  ReadyQueueScanner scanner_;
+  // Per process, its standing: how rank() ranks it at any tick from then on,
+  // without the running process's tick of work until the tick ends; kNone
+  // once it has finished. Its arrival and its work left as one integer,
+  // arrival in the high half, until it arrives; its work left alone after.
+  // Their least is the least rank in a ready queue of every other process,
+  // so that a judged tick costs no ranking of each entry (only for speed).
+  LeastTree standing_;
+  // The processes in the order they arrive, how many have arrived by the
+  // tick read, and how many have finished.
+  std::vector<std::uint32_t> byArrival_;
   std::size_t arrived_ = 0;
   std::int64_t finished_ = 0;
 };
