@@ -140,6 +140,10 @@ TEST(TextbookRules, TheReaderHoldsATraceToTheRules) {
        "tick 2 runs P1 (2 left) while P2 has arrived with 1 left"},
       {"Running Process:2\n\n\nRunning Process:2\n\n\nRunning Process:1\n\n", 17,
        "(1 other arrived processes have work left)"},
+      // As many entries as arrived processes, but one not arrived in place of
+      // one that has.
+      {"Running Process:2\n\n\nRunning Process:2\n\n\nRunning Process:2\nReady Queue:  3 |\n", 17,
+       "lists process 3, which arrives at 3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ticks);

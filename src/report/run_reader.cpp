@@ -201,6 +201,8 @@ void RunReader::endOfListing() {
     std::int64_t end = 0;
     for (const std::uint32_t i : byArrival_) {
       end = std::max<std::int64_t>(end, processes[i].arrival) + processes[i].burst;
+      // Its ready queue lists only the processes that have arrived.
+      scanner_.bar(i, std::int64_t{processes[i].arrival} - 1);
     }
     run_.expectedTicks = end;
   }
@@ -439,8 +441,12 @@ void RunReader::wrongEntry(string_view text, std::size_t at) const {
 // Why process `id` may not stand in this tick's ready queue.
 void RunReader::wrongReadyEntry(std::int64_t id) const {
   if (id == running_) fail(fmt::format("the ready queue lists process {}, which is running", id));
-  if (run_.processes[static_cast<std::size_t>(id - 1)].remaining == 0) {
+  const ProcessRun& process = run_.processes[static_cast<std::size_t>(id - 1)];
+  if (process.remaining == 0) {
     fail(fmt::format("the ready queue lists process {}, which has finished", id));
+  }
+  if (run_.rules == Rules::kTextbook && process.arrival >= run_.ticks) {
+    fail(fmt::format("the ready queue lists process {}, which arrives at {}", id, process.arrival));
   }
   fail(fmt::format("the ready queue lists process {} twice", id));
 }
