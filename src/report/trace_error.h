@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "input_text.h"
+
 namespace report {
 
 // A trace that is not what the simulator writes. `line` is the 1-based input
@@ -34,12 +36,8 @@ class LineError : public std::runtime_error {
   int back_;
 };
 
-// Why a trace whose lines end in a carriage return alone is refused.
-inline constexpr char kCrOnly[] =
-    "the lines end in a carriage return alone (CR, no LF): convert them to LF or CR LF line ends";
-
-// Shows a piece of the input inside a message: quoted, shortened, and with
-// anything unprintable written as an escape.
-std::string quoted(std::string_view text);
+// Shared with the other readers: quoting a piece of the input, the CR-only refusal.
+using input_text::kCrOnly;
+using input_text::quoted;
 
 }  // namespace report
