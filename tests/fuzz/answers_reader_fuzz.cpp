@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   try {
     const report::CheckResult result = report::checkAnswers(
-        report::readAnswers(std::string_view(reinterpret_cast<const char*>(data), size)), run);
+        report::readAnswers(std::string_view(reinterpret_cast<const char*>(data), size), run), run);
     report::Output out;
     report::renderCheckText(out, result, run);
     report::renderCheckJson(out, result);
