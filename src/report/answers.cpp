@@ -80,7 +80,8 @@ Number number(string_view text) {
   // Compared as written: a double cannot tell 3.0000000000000001 from 3.
   while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
   while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
-  const std::string largest = std::to_string(kLargestAnswer);
+  constexpr string_view largest = "2147483647";
+  static_assert(largest.size() == 10 && kLargestAnswer == 2147483647);
   if (whole.size() > largest.size() || (whole.size() == largest.size() && whole > largest) ||
       (whole == largest && !fraction.empty())) {
     return {Number::kOutOfRange};
@@ -252,18 +253,18 @@ void AnswersReader::row(const std::vector<string_view>& cells) {
 
   AnswerRow row;
   row.line = lines_;
-  const std::string who = id == 0 ? "avg" : fmt::format("P{}", id);
+  const auto who = [id] { return id == 0 ? std::string("avg") : fmt::format("P{}", id); };
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (columns_[i] == kAnswerColumns || cells[i].empty()) continue;
     const std::size_t column = columns_[i];
     const Number value = number(cells[i]);
     if (value.fault == Number::kNotANumber) {
-      refuse(lines_, fmt::format("{} {}: {} is not a number", who, kAnswerColumnNames[column],
+      refuse(lines_, fmt::format("{} {}: {} is not a number", who(), kAnswerColumnNames[column],
                                  input_text::quoted(cells[i])));
     }
     if (value.fault == Number::kOutOfRange) {
       refuse(lines_, fmt::format("{} {}: {} is out of range: expected a number from -{} to {}",
-                                 who, kAnswerColumnNames[column], input_text::quoted(cells[i]),
+                                 who(), kAnswerColumnNames[column], input_text::quoted(cells[i]),
                                  kLargestAnswer, kLargestAnswer));
     }
     if (id == 0 && column < kFirstAveraged) {
