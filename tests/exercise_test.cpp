@@ -2,6 +2,7 @@
 // learner's answers: hand-worked exercises kept as golden files, the two rule
 // sets held to each other where they must agree, and the check's verdicts.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -458,67 +459,74 @@ TEST(CheckAnswers, TheReaderStopsAtItsLimitsWhereverThePiecesBreak) {
   }
 }
 
-// Answers that never end are refused at the line that shows they cannot be
-// right, without reading on; a trace that stops early is no run to check
-// against.
-TEST(CheckAnswers, RefusesEndlessAnswersAndACutTraceWithoutReadingOn) {
+// Answers that go on past anything a run could need are refused at the line
+// that shows it, without reading on: what writes them is cut off. A trace
+// that stops early is no run to check against.
+TEST(CheckAnswers, RefusesEndlessAnswersWithoutReadingOnAndACutTrace) {
   const std::string trace = traceOf("srtf", kExercises[0].processes);
   writeFile(scratchPath("run.txt"), trace);
-  writeFile(scratchPath("cut.txt"), trace.substr(0, trace.find("Running Process:3")));
-  writeFile(scratchPath("answers.csv"), "id,waiting\n1,9\n");
   struct Case {
-    const char* command;  // {run} and {cut} stand for the traces
+    const char* answers;  // a command that writes them
     const char* err;
   };
   const Case cases[] = {
-      {"timeout 20 \"$REPORT\" --check /dev/zero {run}",
-       "/dev/zero:1: line is too long: over 1024 bytes"},
-      {"yes '' | timeout 20 \"$REPORT\" --check - {run}",
-       "standard input:1001: more than 1000 blank lines"},
-      {"(echo id,waiting; yes 2,0) | timeout 20 \"$REPORT\" --check - {run}",
-       "standard input:3: a second row for P2"},
-      {"(echo id,waiting; seq 1 1000000) | timeout 20 \"$REPORT\" --check - {run}",
+      {"head -c 1000000 /dev/zero", "standard input:1: line is too long: over 1024 bytes"},
+      {"yes '' | head -n 1000000", "standard input:1001: more than 1000 blank lines"},
+      {"(echo id,waiting; yes 2,0) | head -n 200000", "standard input:3: a second row for P2"},
+      {"(echo id,waiting; seq 1 200000)",
        "standard input:6: the trace has no process P5: its processes are P1 to P4"},
-      {"\"$REPORT\" --check {answers} {cut}", "cut.txt: the trace stops early: 17 of 26 ticks seen"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.command);
-    std::string command = c.command;
-    for (const auto& [key, name] : {std::pair{"{run}", "run.txt"}, std::pair{"{cut}", "cut.txt"},
-                                    std::pair{"{answers}", "answers.csv"}}) {
-      const auto at = command.find(key);
-      if (at != std::string::npos) command.replace(at, std::strlen(key), quotedScratch(name));
-    }
-    const Result r = run(command);
+    SCOPED_TRACE(c.answers);
+    const Result r = run(std::string("{ ") + c.answers + " || echo cut off >&2; } | \"$REPORT\" " +
+                         "--check - " + quotedScratch("run.txt"));
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cut off"), std::string::npos) << r.err;
   }
+
+  writeFile(scratchPath("cut.txt"), trace.substr(0, trace.find("Running Process:3")));
+  writeFile(scratchPath("answers.csv"), "id,waiting\n1,9\n");
   const Result cut = run("\"$REPORT\" --check " + quotedScratch("answers.csv") + " " +
                          quotedScratch("cut.txt"));
-  EXPECT_NE(cut.err.find(": answers cannot be checked against it"), std::string::npos) << cut.err;
+  EXPECT_EQ(cut.status, 2);
+  EXPECT_EQ(cut.out, "");
+  EXPECT_NE(cut.err.find("cut.txt: the trace stops early: 17 of 26 ticks seen: answers cannot be "
+                         "checked against it"),
+            std::string::npos)
+      << cut.err;
 }
 
-// The largest run the simulator makes, answered in full and backwards: read
-// in one pass, each row looked up by its id.
-TEST(CheckAnswers, AFullAnswerFileForTheLargestRunIsReadAndScored) {
+// The largest run the simulator makes, answered in full and backwards, then
+// with a row again at the end: read in one pass, each row looked up by its
+// id. Reading takes well under a second of processor time; the child that
+// reads is allowed 20, which rows looked up one against another (about five
+// billion steps here) would overrun.
+TEST(CheckAnswers, AFullAnswerFileForTheLargestRunIsReadInOnePass) {
   report::RunSummary run;
   run.policy = report::Policy::kSjf;
   const int count = trace::kMaxProcesses;
   for (int i = 0; i < count; ++i) {
-    run.processes.push_back({i + 1, 0, 1, 0, i, i + 1});
+    run.processes.push_back({i + 1, 0, 1, 0, i, i + 1});  // P(i+1) waits i ticks
   }
   run.ticks = run.expectedTicks = count;
   std::string answers = "id,waiting\n";
   for (int id = count; id > 0; --id) answers += fmt::format("P{},{}\n", id, id - 1);
   answers += "avg,49999.5\n";
-  const Checked all = checked(answers, run);
-  EXPECT_EQ(all.message, "");
-  EXPECT_EQ(all.right, count + 1);
-  EXPECT_EQ(all.wrong, 0);
-  const Checked again = checked(answers + "P1,0\n", run);
-  EXPECT_EQ(again.line, count + 3);
-  EXPECT_EQ(again.message, "a second row for P1");
+  const auto readWithin = [&](int seconds) {
+    const rlimit cpu{static_cast<rlim_t>(seconds), static_cast<rlim_t>(seconds)};
+    const rlimit noCore{0, 0};
+    if (setrlimit(RLIMIT_CPU, &cpu) != 0 || setrlimit(RLIMIT_CORE, &noCore) != 0) std::_Exit(3);
+    const Checked all = checked(answers, run);
+    const Checked again = checked(answers + "P1,0\n", run);
+    const bool ok = all.message.empty() && all.right == count + 1 && all.wrong == 0 &&
+                    again.line == count + 3 && again.message == "a second row for P1";
+    if (!ok) std::fprintf(stderr, "%s / line %lld: %s\n", all.message.c_str(),
+                          static_cast<long long>(again.line), again.message.c_str());
+    std::_Exit(ok ? 0 : 1);
+  };
+  EXPECT_EXIT(readWithin(20), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
