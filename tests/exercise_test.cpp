@@ -7,10 +7,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
-#include <utility>
 #include <random>
 #include <set>
+#include <string_view>
+#include <utility>
 
 #include "answers.h"
 #include "capture_output.h"
@@ -420,7 +420,8 @@ TEST(CheckAnswers, TheReaderStopsAtItsLimitsWhereverThePiecesBreak) {
   const report::RunSummary run = runOf(traceOf("srtf", kExercises[0].processes));
   const std::string longest = "1,9" + std::string(report::kLongestAnswerLine - 3, ' ');
   const std::string blanks(report::kMostBlankLines, '\n');
-  const std::string tooLong = "line is too long: over 1024 bytes, the most a line of answers may hold";
+  const std::string tooLong =
+      "line is too long: over 1024 bytes, the most a line of answers may hold";
   const std::string tooBlank =
       "more than 1000 blank lines: expected a header, a row per process and an avg row";
   struct Case {
@@ -440,6 +441,12 @@ TEST(CheckAnswers, TheReaderStopsAtItsLimitsWhereverThePiecesBreak) {
       {"one more", "\n" + blanks + "id,waiting\n1,9\n", 1001, tooBlank},
       {"blank lines of spaces count", "id,waiting\n1,9\n" + std::string(1001, ' ') + "\n", -1, ""},
       {"a byte order mark and CR LF", "\xEF\xBB\xBFid,waiting\r\n1,9\r\n", -1, ""},
+      {"a byte order mark before the longest line",
+       "\xEF\xBB\xBF" + std::string(report::kLongestAnswerLine - 10, ' ') + "id,waiting\r\n1,9\n",
+       -1, ""},
+      {"a byte longer",
+       "\xEF\xBB\xBF" + std::string(report::kLongestAnswerLine - 9, ' ') + "id,waiting\r\n1,9\n", 1,
+       tooLong},
       {"the last line ends in CR alone", "id,waiting\n1,9\r", -1, ""},
       {"CR alone", "id,waiting\r1,9\r", 1, input_text::kCrOnly},
       {"CR alone past a line's limit", "id,waiting\r" + longest + "\r" + longest + "\r", 1,
@@ -488,8 +495,8 @@ TEST(CheckAnswers, RefusesEndlessAnswersWithoutReadingOnAndACutTrace) {
 
   writeFile(scratchPath("cut.txt"), trace.substr(0, trace.find("Running Process:3")));
   writeFile(scratchPath("answers.csv"), "id,waiting\n1,9\n");
-  const Result cut = run("\"$REPORT\" --check " + quotedScratch("answers.csv") + " " +
-                         quotedScratch("cut.txt"));
+  const Result cut =
+      run("\"$REPORT\" --check " + quotedScratch("answers.csv") + " " + quotedScratch("cut.txt"));
   EXPECT_EQ(cut.status, 2);
   EXPECT_EQ(cut.out, "");
   EXPECT_NE(cut.err.find("cut.txt: the trace stops early: 17 of 26 ticks seen: answers cannot be "
@@ -522,8 +529,9 @@ TEST(CheckAnswers, AFullAnswerFileForTheLargestRunIsReadInOnePass) {
     const Checked again = checked(answers + "P1,0\n", run);
     const bool ok = all.message.empty() && all.right == count + 1 && all.wrong == 0 &&
                     again.line == count + 3 && again.message == "a second row for P1";
-    if (!ok) std::fprintf(stderr, "%s / line %lld: %s\n", all.message.c_str(),
-                          static_cast<long long>(again.line), again.message.c_str());
+    if (!ok)
+      std::fprintf(stderr, "%s / line %lld: %s\n", all.message.c_str(),
+                   static_cast<long long>(again.line), again.message.c_str());
     std::_Exit(ok ? 0 : 1);
   };
   EXPECT_EXIT(readWithin(20), ::testing::ExitedWithCode(0), "");

@@ -123,8 +123,10 @@ void AnswersReader::feed(string_view bytes) {
     const auto end = bytes.find('\n');
     if (end == string_view::npos) {
       carry_.append(bytes);
-      // One byte more than a line may hold: the CR of a CR LF may follow.
-      if (carry_.size() > kLongestAnswerLine + 1) tooLong(lines_ + 1);
+      // Room for what the line drops: the CR of a CR LF, which may follow,
+      // and the first line's byte order mark.
+      const std::size_t dropped = 1 + (lines_ == 0 ? input_text::kByteOrderMark.size() : 0);
+      if (carry_.size() > kLongestAnswerLine + dropped) tooLong(lines_ + 1);
       return;
     }
     if (carry_.empty()) {
@@ -149,8 +151,7 @@ Answers AnswersReader::finish() {
 // be cut after its CR): lines ended the old Macintosh way, as the trace
 // reader sees them too.
 bool AnswersReader::crOnly() const {
-  return lines_ == 0 && carry_.size() > 1 &&
-         carry_.find('\r') < carry_.size() - 1;
+  return lines_ == 0 && carry_.size() > 1 && carry_.find('\r') < carry_.size() - 1;
 }
 
 void AnswersReader::tooLong(std::int64_t line) const {
@@ -162,8 +163,8 @@ void AnswersReader::tooLong(std::int64_t line) const {
 void AnswersReader::line(string_view text) {
   ++lines_;
   // A spreadsheet may start its file with a byte order mark; it is no cell.
-  if (lines_ == 1 && text.substr(0, input_text::kByteOrderMark.size()) ==
-                         input_text::kByteOrderMark) {
+  if (lines_ == 1 &&
+      text.substr(0, input_text::kByteOrderMark.size()) == input_text::kByteOrderMark) {
     text.remove_prefix(input_text::kByteOrderMark.size());
   }
   if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
@@ -247,12 +248,13 @@ void AnswersReader::row(const std::vector<string_view>& cells) {
   }
   // Looked up by id, so that a long file is read in one pass.
   if (seen_[id]) {
-    refuse(lines_, id == 0 ? std::string("a second avg row") : fmt::format("a second row for P{}", id));
+    refuse(lines_,
+           id == 0 ? std::string("a second avg row") : fmt::format("a second row for P{}", id));
   }
   seen_[id] = true;
 
-  AnswerRow row;
-  row.line = lines_;
+  AnswerRow answered;
+  answered.line = lines_;
   const auto who = [id] { return id == 0 ? std::string("avg") : fmt::format("P{}", id); };
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (columns_[i] == kAnswerColumns || cells[i].empty()) continue;
@@ -281,14 +283,14 @@ void AnswersReader::row(const std::vector<string_view>& cells) {
                                    id, kAnswerColumnNames[column], listed, cells[i]));
       }
     }
-    row.cells[column] = value.value;
-    row.whole[column] = value.whole;
-    row.texts[column] = std::string(cells[i]);
+    answered.cells[column] = value.value;
+    answered.whole[column] = value.whole;
+    answered.texts[column] = std::string(cells[i]);
   }
   if (id == 0) {
-    answers_.averages = std::move(row);
+    answers_.averages = std::move(answered);
   } else {
-    answers_.rows.emplace_back(static_cast<int>(id), std::move(row));
+    answers_.rows.emplace_back(static_cast<int>(id), std::move(answered));
   }
 }
 
