@@ -377,7 +377,7 @@ Checked checked(const std::string& answers, const report::RunSummary& run, std::
 TEST(CheckAnswers, WholeNumbersAreExactAndAveragesCountWithinTheirTolerance) {
   // P1 runs tick 0, P2 tick 1: P2 waits 1 tick, and on average they wait 0.5
   // and turn around in 1.5.
-  const report::RunSummary run = runOf(traceOf("srtf", "0:1,0:1"));
+  const report::RunSummary summary = runOf(traceOf("srtf", "0:1,0:1"));
   struct Case {
     const char* answers;
     bool right;
@@ -406,7 +406,7 @@ TEST(CheckAnswers, WholeNumbersAreExactAndAveragesCountWithinTheirTolerance) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers);
-    const Checked r = checked(c.answers, run);
+    const Checked r = checked(c.answers, summary);
     EXPECT_EQ(r.message, "");
     EXPECT_EQ(r.right, c.right ? 1 : 0);
     EXPECT_EQ(r.wrong, c.right ? 0 : 1);
@@ -417,7 +417,7 @@ TEST(CheckAnswers, WholeNumbersAreExactAndAveragesCountWithinTheirTolerance) {
 // lines up to theirs, line ends of LF or CR LF but not CR alone. Fed whole or
 // in small pieces, the answers read alike.
 TEST(CheckAnswers, TheReaderStopsAtItsLimitsWhereverThePiecesBreak) {
-  const report::RunSummary run = runOf(traceOf("srtf", kExercises[0].processes));
+  const report::RunSummary summary = runOf(traceOf("srtf", kExercises[0].processes));
   const std::string longest = "1,9" + std::string(report::kLongestAnswerLine - 3, ' ');
   const std::string blanks(report::kMostBlankLines, '\n');
   const std::string tooLong =
@@ -456,7 +456,7 @@ TEST(CheckAnswers, TheReaderStopsAtItsLimitsWhereverThePiecesBreak) {
     SCOPED_TRACE(c.name);
     for (const std::size_t piece : {0U, 1U, 7U}) {
       SCOPED_TRACE(piece);
-      const Checked r = checked(c.answers, run, piece);
+      const Checked r = checked(c.answers, summary, piece);
       EXPECT_EQ(r.line, c.line);
       EXPECT_EQ(r.message, c.message);
       if (c.line < 0) {
@@ -511,13 +511,13 @@ TEST(CheckAnswers, RefusesEndlessAnswersWithoutReadingOnAndACutTrace) {
 // reads is allowed 20, which rows looked up one against another (about five
 // billion steps here) would overrun.
 TEST(CheckAnswers, AFullAnswerFileForTheLargestRunIsReadInOnePass) {
-  report::RunSummary run;
-  run.policy = report::Policy::kSjf;
+  report::RunSummary summary;
+  summary.policy = report::Policy::kSjf;
   const int count = trace::kMaxProcesses;
   for (int i = 0; i < count; ++i) {
-    run.processes.push_back({i + 1, 0, 1, 0, i, i + 1});  // P(i+1) waits i ticks
+    summary.processes.push_back({i + 1, 0, 1, 0, i, i + 1});  // P(i+1) waits i ticks
   }
-  run.ticks = run.expectedTicks = count;
+  summary.ticks = summary.expectedTicks = count;
   std::string answers = "id,waiting\n";
   for (int id = count; id > 0; --id) answers += fmt::format("P{},{}\n", id, id - 1);
   answers += "avg,49999.5\n";
@@ -525,8 +525,8 @@ TEST(CheckAnswers, AFullAnswerFileForTheLargestRunIsReadInOnePass) {
     const rlimit cpu{static_cast<rlim_t>(seconds), static_cast<rlim_t>(seconds)};
     const rlimit noCore{0, 0};
     if (setrlimit(RLIMIT_CPU, &cpu) != 0 || setrlimit(RLIMIT_CORE, &noCore) != 0) std::_Exit(3);
-    const Checked all = checked(answers, run);
-    const Checked again = checked(answers + "P1,0\n", run);
+    const Checked all = checked(answers, summary);
+    const Checked again = checked(answers + "P1,0\n", summary);
     const bool ok = all.message.empty() && all.right == count + 1 && all.wrong == 0 &&
                     again.line == count + 3 && again.message == "a second row for P1";
     if (!ok)
