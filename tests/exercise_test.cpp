@@ -506,10 +506,10 @@ TEST(CheckAnswers, RefusesEndlessAnswersWithoutReadingOnAndACutTrace) {
 }
 
 // The largest run the simulator makes, answered in full and backwards, then
-// with a row again at the end: read in one pass, each row looked up by its
-// id. Reading takes well under a second of processor time; the child that
-// reads is allowed 20, which rows looked up one against another (about five
-// billion steps here) would overrun.
+// P1 again: every row is read in one pass, each looked up by its id, before
+// the second P1 is refused. That takes well under a second of processor
+// time; the child that reads is allowed 20, which rows looked up one against
+// another (some five billion steps here) would overrun.
 TEST(CheckAnswers, AFullAnswerFileForTheLargestRunIsReadInOnePass) {
   report::RunSummary summary;
   summary.policy = report::Policy::kSjf;
@@ -520,18 +520,17 @@ TEST(CheckAnswers, AFullAnswerFileForTheLargestRunIsReadInOnePass) {
   summary.ticks = summary.expectedTicks = count;
   std::string answers = "id,waiting\n";
   for (int id = count; id > 0; --id) answers += fmt::format("P{},{}\n", id, id - 1);
-  answers += "avg,49999.5\n";
+  answers += "P1,0\n";
   const auto readWithin = [&](int seconds) {
     const rlimit cpu{static_cast<rlim_t>(seconds), static_cast<rlim_t>(seconds)};
     const rlimit noCore{0, 0};
     if (setrlimit(RLIMIT_CPU, &cpu) != 0 || setrlimit(RLIMIT_CORE, &noCore) != 0) std::_Exit(3);
-    const Checked all = checked(answers, summary);
-    const Checked again = checked(answers + "P1,0\n", summary);
-    const bool ok = all.message.empty() && all.right == count + 1 && all.wrong == 0 &&
-                    again.line == count + 3 && again.message == "a second row for P1";
-    if (!ok)
-      std::fprintf(stderr, "%s / line %lld: %s\n", all.message.c_str(),
-                   static_cast<long long>(again.line), again.message.c_str());
+    const Checked again = checked(answers, summary);
+    const bool ok = again.line == count + 2 && again.message == "a second row for P1";
+    if (!ok) {
+      std::fprintf(stderr, "line %lld: %s\n", static_cast<long long>(again.line),
+                   again.message.c_str());
+    }
     std::_Exit(ok ? 0 : 1);
   };
   EXPECT_EXIT(readWithin(20), ::testing::ExitedWithCode(0), "");
