@@ -449,6 +449,9 @@ TEST(CheckAnswers, TheReaderStopsAtItsLimitsWhereverThePiecesBreak) {
        tooLong},
       {"the last line ends in CR alone", "id,waiting\n1,9\r", -1, ""},
       {"CR alone", "id,waiting\r1,9\r", 1, input_text::kCrOnly},
+      {"a first line too long with a CR inside", "id,waiting\r" + longest + "\n1,9\n", 1,
+       input_text::kCrOnly},
+      {"a first line too long ending in CR LF", longest + "id,waiting\r\n1,9\n", 1, tooLong},
       {"CR alone past a line's limit", "id,waiting\r" + longest + "\r" + longest + "\r", 1,
        input_text::kCrOnly},
   };

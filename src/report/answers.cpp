@@ -93,6 +93,20 @@ Number number(string_view text) {
   throw AnswerError(line, message);
 }
 
+// The most bytes a line may take as read: its own, the CR of a CR LF, and on
+// the first line a byte order mark.
+constexpr std::size_t kMostRead = kLongestAnswerLine + 1;
+constexpr std::size_t kMostReadFirst = kMostRead + input_text::kByteOrderMark.size();
+
+// Lines ended the old Macintosh way, as the trace reader sees them too: the
+// first line holds a carriage return before its last byte. Only the bytes
+// that every way of cutting the input has seen when the line proves too long
+// are looked at, so that the verdict does not depend on the cuts.
+bool crInside(string_view first) {
+  first = first.substr(0, kMostReadFirst + 1);
+  return first.size() > 1 && first.substr(0, first.size() - 1).find('\r') != string_view::npos;
+}
+
 [[noreturn]] void noSuchProcess(std::int64_t line, string_view digits, std::size_t processes) {
   refuse(line, fmt::format("the trace has no process P{}: its processes are P1 to P{}",
                            fmt::string_view(digits.data(), digits.size()), processes));
@@ -123,10 +137,7 @@ void AnswersReader::feed(string_view bytes) {
     const auto end = bytes.find('\n');
     if (end == string_view::npos) {
       carry_.append(bytes);
-      // Room for what the line drops: the CR of a CR LF, which may follow,
-      // and the first line's byte order mark.
-      const std::size_t dropped = 1 + (lines_ == 0 ? input_text::kByteOrderMark.size() : 0);
-      if (carry_.size() > kLongestAnswerLine + dropped) tooLong(lines_ + 1);
+      if (carry_.size() > (lines_ == 0 ? kMostReadFirst : kMostRead)) tooLong(lines_ + 1, carry_);
       return;
     }
     if (carry_.empty()) {
@@ -141,26 +152,20 @@ void AnswersReader::feed(string_view bytes) {
 }
 
 Answers AnswersReader::finish() {
-  if (crOnly()) refuse(1, input_text::kCrOnly);
+  if (lines_ == 0 && crInside(carry_)) refuse(1, input_text::kCrOnly);
   if (!carry_.empty()) line(carry_);
   if (!headerRead_) refuse(0, "the answers are empty: expected a header such as " + columnList());
   return std::move(answers_);
 }
 
-// No line feed yet, but a carriage return before the last byte (a CR LF may
-// be cut after its CR): lines ended the old Macintosh way, as the trace
-// reader sees them too.
-bool AnswersReader::crOnly() const {
-  return lines_ == 0 && carry_.size() > 1 && carry_.find('\r') < carry_.size() - 1;
-}
-
-void AnswersReader::tooLong(std::int64_t line) const {
-  if (crOnly()) refuse(1, input_text::kCrOnly);
+void AnswersReader::tooLong(std::int64_t line, string_view text) {
+  if (line == 1 && crInside(text)) refuse(1, input_text::kCrOnly);
   refuse(line, fmt::format("line is too long: over {} bytes, the most a line of answers may hold",
                            kLongestAnswerLine));
 }
 
 void AnswersReader::line(string_view text) {
+  const string_view read = text;  // as it came, for a line too long
   ++lines_;
   // A spreadsheet may start its file with a byte order mark; it is no cell.
   if (lines_ == 1 &&
@@ -168,7 +173,7 @@ void AnswersReader::line(string_view text) {
     text.remove_prefix(input_text::kByteOrderMark.size());
   }
   if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-  if (text.size() > kLongestAnswerLine) tooLong(lines_);
+  if (text.size() > kLongestAnswerLine) tooLong(lines_, read);
   if (trimmed(text).empty()) {
     if (++blankLines_ > kMostBlankLines) {
       refuse(lines_, fmt::format("more than {} blank lines: expected a header, a row per process "

@@ -83,8 +83,9 @@ class AnswersReader {
   void line(std::string_view text);
   void header(const std::vector<std::string_view>& cells);
   void row(const std::vector<std::string_view>& cells);
-  bool crOnly() const;
-  [[noreturn]] void tooLong(std::int64_t line) const;
+  // Refuses line `line`, `text` as read: too long, or the first line of an
+  // input whose lines end in CR alone.
+  [[noreturn]] static void tooLong(std::int64_t line, std::string_view text);
 
   const RunSummary& run_;
   Answers answers_;
