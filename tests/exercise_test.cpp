@@ -452,6 +452,7 @@ TEST(CheckAnswers, TheReaderStopsAtItsLimitsWhereverThePiecesBreak) {
       {"a first line too long with a CR inside", "id,waiting\r" + longest + "\n1,9\n", 1,
        input_text::kCrOnly},
       {"a first line too long ending in CR LF", longest + "id,waiting\r\n1,9\n", 1, tooLong},
+      {"a first line with a CR only past its limit", longest + "id,waiting\rx\n1,9\n", 1, tooLong},
       {"CR alone past a line's limit", "id,waiting\r" + longest + "\r" + longest + "\r", 1,
        input_text::kCrOnly},
   };
