@@ -1,6 +1,6 @@
 # Thin wrapper over the CMake presets. `run` and `test` first install the
 # Debian packages they need when some are missing (scripts/install-deps).
-.PHONY: run build test bench fuzz lint format format-check install clean deps
+.PHONY: run programs build test bench fuzz lint format format-check install clean deps
 
 # Recipes run in bash with pipefail, so that a filtered command keeps its status.
 SHELL := /bin/bash
@@ -18,6 +18,16 @@ run:
 	@cmake --preset run >build/run.log 2>&1 || { cat build/run.log; exit 1; }
 	@cmake --build --preset run >>build/run.log 2>&1 || { cat build/run.log; exit 1; }
 	@./build/run/scheduler
+
+# Builds both programs, optimised, into build/release, quietly like `run`, and
+# says how to put them on the PATH.
+programs:
+	@scripts/install-deps programs
+	@mkdir -p build
+	@cmake --preset release >build/release.log 2>&1 || { cat build/release.log; exit 1; }
+	@cmake --build --preset release >>build/release.log 2>&1 || { cat build/release.log; exit 1; }
+	@echo 'Built build/release/scheduler and build/release/scheduler-report. To run them by name:'
+	@echo '  export PATH="$$PWD/build/release:$$PATH"'
 
 # Seconds `make fuzz` runs each fuzz target for: the trace reader's, the
 # workload reader's, then the answers reader's.
