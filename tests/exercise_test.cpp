@@ -41,6 +41,30 @@ std::string traceOf(const char* policy, const char* processes) {
   return r.out;
 }
 
+// The running process of every tick of a trace, 0 for an idle one.
+std::vector<int> runningIds(const std::string& trace) {
+  std::vector<int> ids;
+  const std::string running = trace::kRunning;
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(running, 0) == 0) ids.push_back(std::stoi(line.substr(running.size())));
+    if (line == trace::kIdle) ids.push_back(0);
+  }
+  return ids;
+}
+
+// A run's schedule as a person writes it: "idle 0-2, P2 2-3, ...".
+std::string scheduleOf(const std::vector<int>& ticks) {
+  std::string schedule;
+  for (std::size_t start = 0, end = 0; start < ticks.size(); start = end) {
+    for (end = start; end < ticks.size() && ticks[end] == ticks[start];) ++end;
+    if (!schedule.empty()) schedule += ", ";
+    schedule += (ticks[start] == 0 ? std::string("idle") : "P" + std::to_string(ticks[start])) +
+                " " + std::to_string(start) + "-" + std::to_string(end);
+  }
+  return schedule;
+}
+
 TEST(TextbookRules, HandWorkedExercisesMatchTheirTracesAndReports) {
   for (const Exercise& e : kExercises) {
     for (const char* policy : {"srtf", "sjf"}) {
@@ -63,16 +87,36 @@ TEST(TextbookRules, HandWorkedExercisesMatchTheirTracesAndReports) {
             std::string::npos);
 }
 
-// The running process of every tick of a trace, 0 for an idle one.
-std::vector<int> runningIds(const std::string& trace) {
-  std::vector<int> ids;
-  const std::string running = trace::kRunning;
-  std::istringstream lines(trace);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind(running, 0) == 0) ids.push_back(std::stoi(line.substr(running.size())));
-    if (line == trace::kIdle) ids.push_back(0);
+// The golden files above could be written anew from a faulty program's own
+// output; these schedules and completions were worked by hand from the rules.
+TEST(TextbookRules, HandWorkedSchedulesAndCompletions) {
+  struct HandWorked {
+    const char* processes;
+    const char* policy;
+    const char* schedule;
+    const char* completions;  // the report's CSV column, P1 first
+  };
+  const HandWorked handWorked[] = {
+      {"0:8,1:4,2:9,3:5", "srtf", "P1 0-1, P2 1-5, P4 5-10, P1 10-17, P3 17-26", "17 5 26 10"},
+      {"0:8,1:4,2:9,3:5", "sjf", "P1 0-8, P2 8-12, P4 12-17, P3 17-26", "8 12 26 17"},
+      // P1 keeps ties at ticks 1 and 3; P2 and P4 tie on everything but the id.
+      {"0:4,1:3,3:1,1:3", "srtf", "P1 0-4, P3 4-5, P2 5-8, P4 8-11", "4 8 5 11"},
+      {"0:4,1:3,3:1,1:3", "sjf", "P1 0-4, P3 4-5, P2 5-8, P4 8-11", "4 8 5 11"},
+      // Idle before the first arrival and between 6 and 9; P3 keeps its tie with P5.
+      {"2:3,2:1,9:2,9:2,10:1", "srtf",
+       "idle 0-2, P2 2-3, P1 3-6, idle 6-9, P3 9-11, P5 11-12, P4 12-14", "6 3 11 14 12"},
+      {"2:3,2:1,9:2,9:2,10:1", "sjf",
+       "idle 0-2, P2 2-3, P1 3-6, idle 6-9, P3 9-11, P5 11-12, P4 12-14", "6 3 11 14 12"},
+  };
+  for (const HandWorked& w : handWorked) {
+    SCOPED_TRACE(std::string(w.policy) + " " + w.processes);
+    const std::string trace = traceOf(w.policy, w.processes);
+    EXPECT_EQ(scheduleOf(runningIds(trace)), w.schedule);
+    writeFile(scratchPath("run.txt"), trace);
+    const Result csv = run("\"$REPORT\" --format csv '" + scratchPath("run.txt") +
+                           "' | tail -n +2 | cut -d, -f5 | tr '\\n' ' '");
+    EXPECT_EQ(csv.out, std::string(w.completions) + " ");
   }
-  return ids;
 }
 
 // Whether, on every tick of the textbook's run, some process with work left
