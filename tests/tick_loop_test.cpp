@@ -1,10 +1,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <map>
 #include <random>
 
@@ -284,6 +286,41 @@ TEST(TickLoop, WritesToAFullDeviceThrow) {
     }
   }
   close(full);
+}
+
+// Caps the size of any file this process writes while it lives; a write past
+// it fails (EFBIG) rather than stopping the process.
+class FileSizeCap {
+ public:
+  explicit FileSizeCap(rlim_t bytes) {
+    checkSystem(getrlimit(RLIMIT_FSIZE, &saved_) == 0, "getrlimit");
+    rlimit capped = saved_;
+    capped.rlim_cur = bytes;
+    checkSystem(setrlimit(RLIMIT_FSIZE, &capped) == 0, "setrlimit");
+    savedSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+  }
+  ~FileSizeCap() {
+    std::signal(SIGXFSZ, savedSignal_);
+    setrlimit(RLIMIT_FSIZE, &saved_);
+  }
+  FileSizeCap(const FileSizeCap&) = delete;
+  FileSizeCap& operator=(const FileSizeCap&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*savedSignal_)(int) = SIG_DFL;
+};
+
+// The textbook's idle ticks come on top of bursts that may add up to INT_MAX,
+// so its clock counts past INT_MAX. Started just below it: P2 arrives at
+// INT_MAX and preempts P1, which ends two ticks past it. A clock that wrapped
+// would leave every arrival ahead of it and idle without end, until the cap
+// on the captured file's size fails a write.
+TEST(TickLoop, TheTextbooksClockCountsPastTheLargestInt) {
+  TestList list({{0, 3, 1}, {INT_MAX, 1, 2}});
+  const FileSizeCap cap(1 << 20);
+  EXPECT_EQ(captureStdout([] { runTextbookTicks(std::int64_t{INT_MAX} - 1, 4, true); }),
+            tickText(1, {}) + tickText(2, {1}) + tickText(1, {}) + tickText(1, {}));
 }
 
 }  // namespace
