@@ -30,7 +30,9 @@ programs:
 	@echo '  export PATH="$$PWD/build/release:$$PATH"'
 
 # Seconds `make fuzz` runs each fuzz target for: the trace reader's, the
-# workload reader's, then the answers reader's.
+# workload reader's, then the answers reader's. The workload reader's inputs
+# may grow to three times its longest line (4096 characters), past the
+# length libFuzzer would choose from the small seeds.
 FUZZ_SECONDS ?= 60
 
 deps:
@@ -57,7 +59,7 @@ fuzz: deps
 	mkdir -p build/fuzz/corpus build/fuzz/workload_corpus build/fuzz/answers_corpus
 	./build/fuzz/trace_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
 	  -print_final_stats=1 build/fuzz/corpus tests/fuzz/corpus
-	./build/fuzz/workload_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+	./build/fuzz/workload_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=12288 \
 	  -print_final_stats=1 build/fuzz/workload_corpus tests/fuzz/workload_corpus
 	./build/fuzz/answers_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
 	  -print_final_stats=1 build/fuzz/answers_corpus tests/fuzz/answers_corpus
