@@ -52,9 +52,11 @@ TEST(Options, RefusalsSayWhatIsWrongAndWriteNothing) {
       {"-p sjf -s 4 -w -", "", 2,
        "--seed and --workload cannot be used together: a given workload is not drawn"},
       {"-p sjf -n 0", "", 2, "--count must be a whole number from 1 to 100000, found \"0\""},
-      {"-p sjf -n 100001", "", 2, "--count must be a whole number from 1 to 100000, found \"100001\""},
+      {"-p sjf -n 100001", "", 2,
+       "--count must be a whole number from 1 to 100000, found \"100001\""},
       {"-p sjf -n 2x", "", 2, "--count must be a whole number from 1 to 100000, found \"2x\""},
-      {"-s -3", "", 2, "--seed must be a whole number from 0 to 18446744073709551615, found \"-3\""},
+      {"-s -3", "", 2,
+       "--seed must be a whole number from 0 to 18446744073709551615, found \"-3\""},
       {"-p FIFO -n 3", "", 2, "--policy must be sjf or srtf, found \"FIFO\""},
       {"-p sjf -r book -n 3", "", 2, "--rules must be program or textbook, found \"book\""},
       {"--print-workload", "", 2,
@@ -64,7 +66,8 @@ TEST(Options, RefusalsSayWhatIsWrongAndWriteNothing) {
       {"-p sjf -n 3 stray", "", 2, "The following argument was not expected: stray"},
       // Workloads are read whole before anything is written.
       {"-p sjf -l 0:8,1:4,,3:5", "", 2, "--processes item 3: empty item"},
-      {"-p sjf -l 0:8,1:0", "", 2, "--processes item 2 (\"1:0\"): burst must be at least 1, found \"0\""},
+      {"-p sjf -l 0:8,1:0", "", 2,
+       "--processes item 2 (\"1:0\"): burst must be at least 1, found \"0\""},
       {"-p srtf -l 1000001:1", "", 2,
        "--processes item 1 (\"1000001:1\"): arrival must be at most 1000000, found "
        "\"1000001\""},

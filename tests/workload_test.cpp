@@ -117,8 +117,9 @@ TEST(WorkloadFile, RefusesTheFirstFaultNamingItsLine) {
       {"Process,Arrival Time\n",
        "jobs.txt:1: the header names no burst column: expected one named \"burst\" or \"burst "
        "time\""},
-      {"burst\n", "jobs.txt:1: the header names no arrival column: expected one named "
-                  "\"arrival\" or \"arrival time\""},
+      {"burst\n",
+       "jobs.txt:1: the header names no arrival column: expected one named "
+       "\"arrival\" or \"arrival time\""},
       {"arrival,burst,Arrival\n", "jobs.txt:1: the header names arrival twice"},
       {"Arrival Time,burst,arrival\n", "jobs.txt:1: the header names arrival twice"},
       // Without commas blanks separate the names: these are four columns.
@@ -201,8 +202,9 @@ TEST(ProcessList, RefusesTheFirstFaultNamingItsItem) {
       {"1:", "--processes item 1 (\"1:\"): burst is missing"},
       {"a", "--processes item 1 (\"a\"): burst is not a whole number: \"a\""},
       {"1:2:3", "--processes item 1 (\"1:2:3\"): burst is not a whole number: \"2:3\""},
-      {"0:8,\x1b[31m", "--processes item 2 (\"\\x1b[31m\"): burst is not a whole number: "
-                       "\"\\x1b[31m\""},
+      {"0:8,\x1b[31m",
+       "--processes item 2 (\"\\x1b[31m\"): burst is not a whole number: "
+       "\"\\x1b[31m\""},
       // Past 40 characters what is shown is cut.
       {"1:" + std::string(50, '7'), "--processes item 1 (\"1:" + std::string(38, '7') +
                                         "\"...): burst must be at most 1000000, found \"" +

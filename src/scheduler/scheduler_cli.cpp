@@ -52,9 +52,8 @@ std::uint64_t wholeNumber(const std::string& option, const std::string& text, st
     value = value * 10 + digit;
   }
   if (!fits || value < low) {
-    throw Refusal{
-        fmt::format("{} must be a whole number from {} to {}, found {}", option, low, high,
-                    input_text::quoted(text))};
+    throw Refusal{fmt::format("{} must be a whole number from {} to {}, found {}", option, low,
+                              high, input_text::quoted(text))};
   }
   return value;
 }

@@ -111,8 +111,8 @@ class FileReader {
   // read may come cut, as long as what is left is still too long.
   void line(std::string_view text) {
     // A spreadsheet may start its file with a byte order mark; it is no field.
-    if (++line_ == 1 && text.substr(0, input_text::kByteOrderMark.size()) ==
-                            input_text::kByteOrderMark) {
+    if (++line_ == 1 &&
+        text.substr(0, input_text::kByteOrderMark.size()) == input_text::kByteOrderMark) {
       text.remove_prefix(input_text::kByteOrderMark.size());
     }
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
@@ -175,8 +175,9 @@ class FileReader {
     for (std::size_t column = 0; column < kColumns; ++column) {
       if (at_[column] == kNone) {
         const auto& names = kColumnNames[column];
-        throw Fault{fmt::format("the header names no {} column: expected one named \"{}\" or \"{}\"",
-                                names[0], names[0], names[1])};
+        throw Fault{
+            fmt::format("the header names no {} column: expected one named \"{}\" or \"{}\"",
+                        names[0], names[0], names[1])};
       }
     }
     columns_ = fields_.size();
