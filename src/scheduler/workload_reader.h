@@ -43,12 +43,13 @@ class WorkloadError : public std::runtime_error {
 // Time"); otherwise by blanks. A name is compared without regard to case or
 // to the number of blanks between its words. Each column the reader takes is
 // known by its own name and by the words a spreadsheet gives it (see
-// kColumns in workload_reader.cpp): "arrival" or "arrival time", "burst" or
+// kColumnNames in workload_reader.cpp): "arrival" or "arrival time", "burst" or
 // "burst time". Both must be named, each once; other columns are ignored, but
 // every line must then have as many fields as the header has names. Without a
 // header, a line has two fields, arrival then burst.
 //
-// `name` is the file's name in messages. Throws WorkloadError for the first
+// `name` is the file's name in messages, where a piece of the input is shown
+// through input_text::quoted. Throws WorkloadError for the first
 // fault, ReadError when the stream cannot be read.
 Workload readWorkloadFile(std::FILE* in, const std::string& name);
 
