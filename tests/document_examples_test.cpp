@@ -66,7 +66,8 @@ std::string runIn(const std::string& folder, const std::string& command) {
   const std::string script = folder + "/.example.sh";
   const std::string out = folder + "/.example.out";
   writeFile(script, command + "\n");
-  const std::string full = "cd '" + folder + "' && PATH='" + folderOf(REPORT_PATH) + "':\"$PATH\" " +
+  const std::string full = "cd '" + folder + "' && PATH='" + folderOf(REPORT_PATH) +
+                           "':\"$PATH\" " +
                            "bash .example.sh < /dev/null > .example.out 2> /dev/null";
   const int status = std::system(full.c_str());
   static_cast<void>(status);  // --check's status tells a score, not a failure

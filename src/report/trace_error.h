@@ -37,7 +37,8 @@ class LineError : public std::runtime_error {
 };
 
 // Shared with the other readers: quoting a piece of the input, the CR-only refusal.
-using input_text::kCrOnly;
-using input_text::quoted;
+using input_text::kCrOnly;  // NOLINT(misc-unused-using-decls): used by the readers that include
+                            // this
+using input_text::quoted;   // NOLINT(misc-unused-using-decls): likewise
 
 }  // namespace report
