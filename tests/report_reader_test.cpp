@@ -101,11 +101,31 @@ TEST(TraceReader, WhereThePiecesBreakChangesNothing) {
   }
 }
 
-TEST(TraceReader, WindowsLineEndingsReadLikeUnixOnes) {
-  std::string text = traceOf(kWorked);
-  const std::string crlf = withCrLf(text);
-  EXPECT_EQ(segmentsOf(read(crlf)), segmentsOf(read(text)));
-  EXPECT_TRUE(read(crlf).complete());
+// CR LF line ends, and a byte order mark before the first line, as the
+// workload and answers readers take them; also when the pieces split the
+// mark or the line end.
+TEST(TraceReader, WindowsLineEndsAndAByteOrderMarkReadLikeThePlainTrace) {
+  const std::string text = traceOf(kWorked);
+  const std::string mark(input_text::kByteOrderMark);
+  const std::string listingOnly = text.substr(text.find(trace::kListingHeaderLine));
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {withCrLf(text), text},
+      {mark + text, text},
+      {mark + withCrLf(text), text},
+      {mark + listingOnly, listingOnly},
+  };
+  for (const auto& [variant, plain] : cases) {
+    for (const std::size_t piece : {1u, 2u, 4096u}) {
+      TraceReader reader;
+      for (std::size_t at = 0; at < variant.size(); at += piece) {
+        reader.feed(variant.substr(at, piece));
+      }
+      const RunSummary run = reader.finish();
+      EXPECT_EQ(segmentsOf(run), segmentsOf(read(plain))) << variant.substr(0, 8);
+      EXPECT_EQ(run.policy, read(plain).policy);
+      EXPECT_TRUE(run.complete());
+    }
+  }
 }
 
 TEST(TraceReader, NoProcessesIsAnEmptyRun) {
@@ -222,6 +242,13 @@ TEST(TraceReader, RefusesWhatTheSimulatorNeverWrites) {
        good.substr(0, good.find("Ready Queue:")) + "Ready Queue: " + repeated(" 1 |", 20000), 15,
        "line is too long: over 65575 bytes"},
       {"CR alone ends the lines", crOnly(good), 1, "carriage return alone"},
+      {"CR alone after a byte order mark", std::string(input_text::kByteOrderMark) + crOnly(good),
+       1, "carriage return alone"},
+      {"a byte order mark alone", std::string(input_text::kByteOrderMark), 0, "the input is empty"},
+      {"two byte order marks", repeated(std::string(input_text::kByteOrderMark), 2) + good, 1,
+       "found \"\\xef\\xbb\\xbfEnter the no."},
+      {"a byte order mark, then a fault", std::string(input_text::kByteOrderMark) +
+       edited(good, "Ready Queue:  3 | 1 |", "Ready Queue:  3 |1 |"), 15, "\" <id> |\""},
       {"negative arrival", edited(good, "0 4 2", "-1 4 2"), 9, "negative arrival"},
       {"zero burst", edited(good, "0 4 2", "0 0 2"), 9, "burst of 0"},
       {"beyond 32 bits", edited(good, "0 4 2", "4294967296 4 2"), 9, "32-bit"},
