@@ -370,10 +370,10 @@ TEST(ReportFormats, SvgDrawsEachProcessAndSegmentAtItsTicks) {
 
     const std::vector<Element> segments = elements(svg, "rect", "run");
     ASSERT_EQ(segments.size(), run.segments.size());
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-      const report::Segment& s = run.segments[i];
+    std::size_t i = 0;
+    for (const report::Segment& s : run.segments) {
       SCOPED_TRACE("segment " + std::to_string(i));
-      expectBar(segments[i], g, s.start, s.end, g.y.at(s.id));
+      expectBar(segments[i++], g, s.start, s.end, g.y.at(s.id));
     }
 
     std::vector<Element> waits = elements(svg, "rect", "wait");
@@ -494,9 +494,9 @@ TEST(SvgPicture, EveryRowLabelledEveryBarWithItsTicksAndTheLastTickNumbered) {
 
     const auto bars = svg::elements(picture, "<rect class=\"run\"");
     ASSERT_EQ(bars.size(), run.segments.size());
-    for (std::size_t i = 0; i < bars.size(); ++i) {
-      const report::Segment& s = run.segments[i];
-      EXPECT_EQ(bars[i].text, fmt::format("P{} runs from tick {} to {}", s.id, s.start, s.end));
+    std::size_t bar = 0;
+    for (const report::Segment& s : run.segments) {
+      EXPECT_EQ(bars[bar++].text, fmt::format("P{} runs from tick {} to {}", s.id, s.start, s.end));
     }
 
     // The numbers under the axis: 0 first, the last tick last, none touching.

@@ -195,6 +195,13 @@ void RunReader::endOfListing() {
                    [&processes](std::uint32_t a, std::uint32_t b) {
                      return processes[a].arrival < processes[b].arrival;
                    });
+  // Under a policy a run has at most a few segments a process: one where it
+  // starts, one where an arrival takes over, an idle stretch before it. A
+  // trace that names none may switch on every tick: past this bound its
+  // segments wait in a temporary file, so that memory does not grow with ticks.
+  const std::size_t held = std::max(kHeldAtLeast, 4 * processes.size());
+  run_.segments.holdAtMost(held);
+  run_.dispatches.holdAtMost(held);
   if (run_.rules == Rules::kTextbook) {
     // The processor idles only while nothing has arrived, so the run's length
     // follows from the listing alone, whatever the order of the processes.

@@ -23,7 +23,12 @@ class RunReader {
     run_.rules = rules;
   }
 
-  // Reads one whole line. Throws LineError at a line that breaks the form.
+  // The run segments (and dispatches) memory holds at least, before those of
+  // a long run go to a temporary file (see endOfListing()).
+  static constexpr std::size_t kHeldAtLeast = std::size_t{1} << 16;
+
+  // Reads one whole line. Throws LineError at a line that breaks the form,
+  // SpillError when the run's segments cannot be kept.
   void line(std::string_view text);
 
   // The longest line the simulator could write next: a longer one is refused
