@@ -75,6 +75,21 @@ inline std::string madeUpTextbook(std::string_view heading,
   return out;
 }
 
+// The ticks of two processes of `burst` ticks each taking turns: a tick each,
+// and three every tenth turn, so that nearly every tick starts a segment.
+inline std::vector<int> takingTurns(int burst) {
+  std::vector<int> ticks;
+  int left[2] = {burst, burst};
+  for (int turn = 0; left[0] + left[1] > 0; ++turn) {
+    const int id = left[turn % 2] > 0 ? 1 + turn % 2 : 2 - turn % 2;
+    for (int k = turn % 10 == 9 ? 3 : 1; k > 0 && left[id - 1] > 0; --k) {
+      ticks.push_back(id);
+      --left[id - 1];
+    }
+  }
+  return ticks;
+}
+
 // The line of tick `tick`'s "Running Process" line.
 inline std::int64_t lineOfTick(const std::string& text, int tick) {
   std::size_t at = 0;

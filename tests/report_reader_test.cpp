@@ -398,4 +398,37 @@ TEST(TraceReader, QuotesInputSafelyInMessages) {
   EXPECT_EQ(report::quoted(std::string(50, 'x')), "\"" + std::string(40, 'x') + "\"...");
 }
 
+// Records past the bound go to the file and come back in order, read from
+// any of them on, across the file's chunks and into those held in memory;
+// the last stays in memory, where the reader lengthens it; a copy holds its
+// own.
+TEST(SpillList, GivesBackEveryRecordInOrderHoldingFewInMemory) {
+  for (const std::size_t limit : {2u, 3u, 5000u}) {
+    for (const int count : {0, 1, 3, 10000}) {
+      SCOPED_TRACE(std::to_string(count) + " records, " + std::to_string(limit) + " in memory");
+      report::SpillList<report::Segment> list("the test's records");
+      list.holdAtMost(limit);
+      for (int i = 0; i < count; ++i) {
+        list.push_back({i % 7, i, i});
+        list.back().end = i + 1;
+        ASSERT_LE(list.held(), limit);
+      }
+      ASSERT_EQ(list.size(), static_cast<std::size_t>(count));
+      const report::SpillList<report::Segment> copy = list;
+      using Records = const report::SpillList<report::Segment>*;
+      for (const Records records : {Records{&list}, Records{&copy}}) {
+        for (const int from : {0, count / 2, count}) {
+          report::SpillList<report::Segment>::Reader reader(*records, static_cast<std::size_t>(from));
+          for (int i = from; i < count; ++i) {
+            const report::Segment* s = reader.next();
+            ASSERT_NE(s, nullptr) << i;
+            ASSERT_EQ(std::tuple(s->id, s->start, s->end), std::tuple(i % 7, i, i + 1)) << i;
+          }
+          EXPECT_EQ(reader.next(), nullptr);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
