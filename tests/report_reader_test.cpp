@@ -247,8 +247,10 @@ TEST(TraceReader, RefusesWhatTheSimulatorNeverWrites) {
       {"a byte order mark alone", std::string(input_text::kByteOrderMark), 0, "the input is empty"},
       {"two byte order marks", repeated(std::string(input_text::kByteOrderMark), 2) + good, 1,
        "found \"\\xef\\xbb\\xbfEnter the no."},
-      {"a byte order mark, then a fault", std::string(input_text::kByteOrderMark) +
-       edited(good, "Ready Queue:  3 | 1 |", "Ready Queue:  3 |1 |"), 15, "\" <id> |\""},
+      {"a byte order mark, then a fault",
+       std::string(input_text::kByteOrderMark) +
+           edited(good, "Ready Queue:  3 | 1 |", "Ready Queue:  3 |1 |"),
+       15, "\" <id> |\""},
       {"negative arrival", edited(good, "0 4 2", "-1 4 2"), 9, "negative arrival"},
       {"zero burst", edited(good, "0 4 2", "0 0 2"), 9, "burst of 0"},
       {"beyond 32 bits", edited(good, "0 4 2", "4294967296 4 2"), 9, "32-bit"},
@@ -418,7 +420,8 @@ TEST(SpillList, GivesBackEveryRecordInOrderHoldingFewInMemory) {
       using Records = const report::SpillList<report::Segment>*;
       for (const Records records : {Records{&list}, Records{&copy}}) {
         for (const int from : {0, count / 2, count}) {
-          report::SpillList<report::Segment>::Reader reader(*records, static_cast<std::size_t>(from));
+          report::SpillList<report::Segment>::Reader reader(*records,
+                                                            static_cast<std::size_t>(from));
           for (int i = from; i < count; ++i) {
             const report::Segment* s = reader.next();
             ASSERT_NE(s, nullptr) << i;

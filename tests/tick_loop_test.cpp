@@ -284,8 +284,9 @@ TEST(TickLoop, TextbookTiesGoToTheEarlierArrivalThenTheLowerId) {
        {{0, 1, 1}, {1, 2, 3}, {1, 2, 2}},
        ticksOf(1, 1, {}) + ticksOf(2, 2, {3}) + ticksOf(2, 3, {})},
       // P2 arrives at 1 with the 2 ticks P1 has left: P1 keeps the processor.
-      {"running keeps", {{0, 3, 1}, {1, 2, 2}}, ticksOf(1, 1, {}) + ticksOf(2, 1, {2}) +
-                                                    ticksOf(2, 2, {})},
+      {"running keeps",
+       {{0, 3, 1}, {1, 2, 2}},
+       ticksOf(1, 1, {}) + ticksOf(2, 1, {2}) + ticksOf(2, 2, {})},
   };
   for (const Case& c : cases) {
     for (void (*loop)(int) : {readyRTTextbook, readyJFTextbook}) {

@@ -421,8 +421,8 @@ void RunReader::judgeTie(const ProcessRun& first) const {
                      tick, runner.id, work, kept_, tick - 1, work),
          1);
   }
-  const std::string found =
-      fmt::format("tick {} {} P{} ({}, arrived at {})", tick, runs, runner.id, work, runner.arrival);
+  const std::string found = fmt::format("tick {} {} P{} ({}, arrived at {})", tick, runs, runner.id,
+                                        work, runner.arrival);
   if (first.arrival < runner.arrival) {
     fail(fmt::format("{} while P{} has arrived earlier, at {}, with {} too: among equals the "
                      "earlier arrival {} first",

@@ -103,8 +103,8 @@ class SpillList {
     void fill() {
       constexpr std::size_t kChunk = std::size_t{1} << 12;
       buffer_.resize(std::min(kChunk, list_->spilled_ - next_));
-      list_->file_.read(std::uint64_t{next_} * sizeof(T), buffer_.data(), buffer_.size() * sizeof(T),
-                        list_->what_);
+      list_->file_.read(std::uint64_t{next_} * sizeof(T), buffer_.data(),
+                        buffer_.size() * sizeof(T), list_->what_);
       bufferStart_ = next_;
     }
 
