@@ -64,10 +64,12 @@ struct Dispatch {
 struct RunSummary {
   Policy policy = Policy::kUnknown;
   Rules rules = Rules::kProgram;
-  std::vector<ProcessRun> processes;                  // in id order: process i + 1 at index i
-  SpillList<Segment> segments{"the run's segments"};  // in time order, covering ticks 0 .. ticks
-  SpillList<Dispatch> dispatches{"the run's dispatches"};  // one per segment, when asked for
-  std::int64_t ticks = 0;                                  // ticks seen
+  std::vector<ProcessRun> processes;  // in id order: process i + 1 at index i
+  // In time order, covering ticks 0 .. ticks.
+  SpillList<Segment> segments{"the run's segments"};
+  // One per segment, when asked for.
+  SpillList<Dispatch> dispatches{"the run's dispatches"};
+  std::int64_t ticks = 0;          // ticks seen
   std::int64_t expectedTicks = 0;  // ticks the run makes: the listed bursts added up,
                                    // and the idle ticks the textbook rules add
   std::int64_t idleTicks = 0;      // ticks seen on which no process ran
