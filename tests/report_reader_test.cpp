@@ -417,8 +417,8 @@ TEST(SpillList, GivesBackEveryRecordInOrderHoldingFewInMemory) {
       }
       ASSERT_EQ(list.size(), static_cast<std::size_t>(count));
       const report::SpillList<report::Segment> copy = list;
-      using Records = const report::SpillList<report::Segment>*;
-      for (const Records records : {Records{&list}, Records{&copy}}) {
+      const std::vector<const report::SpillList<report::Segment>*> lists = {&list, &copy};
+      for (const auto* records : lists) {
         for (const int from : {0, count / 2, count}) {
           report::SpillList<report::Segment>::Reader reader(*records,
                                                             static_cast<std::size_t>(from));
