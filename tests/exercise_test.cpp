@@ -9,6 +9,7 @@
 #include <set>
 
 #include "capture_output.h"
+#include "made_up_trace.h"
 #include "report_command.h"
 #include "report_golden.h"
 #include "scratch_files.h"
@@ -221,6 +222,80 @@ TEST(TextbookRules, TheReaderHoldsATraceToTheRules) {
   EXPECT_THROW(program.feed(std::string(trace::kHeadingSrtf) +
                             "\nGiven processes with their id\n2 2 1\n\n\nIdle\n"),
                report::TraceError);
+}
+
+// Ties under the textbook rules, as the exercise sheet states them: the
+// running process keeps the processor, then the earlier arrival runs, then
+// the lower id. A tick that breaks one is refused on its "Running Process"
+// line, saying what ran and what the rule wanted.
+TEST(TextbookRules, TheReaderHoldsTiesToTheRules) {
+  const std::string srtf = trace::kHeadingSrtfTextbook;
+  const std::string sjf = trace::kHeadingSjfTextbook;
+  // P2 arrives at 1 with the 2 ticks P1 has left.
+  const std::vector<std::pair<int, int>> arrivesTied = {{0, 3}, {1, 2}};
+  // P1 leaves P2 (arrived at 1) and P3 (at 0) tied at 3.
+  const std::vector<std::pair<int, int>> waitTied = {{0, 2}, {1, 3}, {0, 3}};
+  // P2 and P3 arrive together with 2 each.
+  const std::vector<std::pair<int, int>> arriveTogether = {{0, 1}, {1, 2}, {1, 2}};
+  struct Case {
+    const char* name;
+    std::string text;
+    int tick;  // -1: accepted
+    const char* message;
+  };
+  const Case cases[] = {
+      {"SRTF: the arrival takes the processor on a tie",
+       madeUpTextbook(srtf, arrivesTied, {1, 2, 2, 1, 1}), 1,
+       "tick 1 runs P2 (2 left) in place of P1, which ran tick 0 and has 2 left too: on a tie "
+       "the running process keeps the processor"},
+      {"SRTF: the running process keeps a tie", madeUpTextbook(srtf, arrivesTied, {1, 1, 1, 2, 2}),
+       -1, ""},
+      {"SRTF: the later arrival of two tied",
+       madeUpTextbook(srtf, waitTied, {1, 1, 2, 2, 2, 3, 3, 3}), 2,
+       "tick 2 runs P2 (3 left, arrived at 1) while P3 has arrived earlier, at 0, with 3 left "
+       "too: among equals the earlier arrival runs first"},
+      {"SRTF: the earlier arrival of two tied",
+       madeUpTextbook(srtf, waitTied, {1, 1, 3, 3, 3, 2, 2, 2}), -1, ""},
+      {"SJF: the later arrival of two tied",
+       madeUpTextbook(sjf, waitTied, {1, 1, 2, 2, 2, 3, 3, 3}), 2,
+       "tick 2 starts P2 (burst 3, arrived at 1) while P3 has arrived earlier, at 0, with burst "
+       "3 too: among equals the earlier arrival starts first"},
+      {"SJF: the earlier arrival of two tied",
+       madeUpTextbook(sjf, waitTied, {1, 1, 3, 3, 3, 2, 2, 2}), -1, ""},
+      {"SRTF: the higher id of two arrived together",
+       madeUpTextbook(srtf, arriveTogether, {1, 3, 3, 2, 2}), 1,
+       "tick 1 runs P3 (2 left, arrived at 1) while P2, also arrived at 1, has 2 left too: among "
+       "equals the lower id runs first"},
+      {"SJF: the higher id of two arrived together",
+       madeUpTextbook(sjf, arriveTogether, {1, 3, 3, 2, 2}), 1,
+       "tick 1 starts P3 (burst 2, arrived at 1) while P2, also arrived at 1, has burst 2 too"},
+      {"SJF: the lower id of two arrived together",
+       madeUpTextbook(sjf, arriveTogether, {1, 2, 2, 3, 3}), -1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    report::TraceReader reader;
+    if (c.tick < 0) {
+      reader.feed(c.text);
+      EXPECT_TRUE(reader.finish().complete());
+      continue;
+    }
+    try {
+      reader.feed(c.text);
+      reader.finish();
+      ADD_FAILURE() << "accepted";
+    } catch (const report::TraceError& e) {
+      EXPECT_EQ(e.line(), lineOfTick(c.text, c.tick)) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+  // Under the program's rules the same ticks are not judged on ties.
+  for (const std::vector<int>& ticks :
+       {std::vector<int>{1, 2, 2, 1, 1}, std::vector<int>{1, 1, 1, 2, 2}}) {
+    report::TraceReader reader;
+    EXPECT_NO_THROW(reader.feed(madeUp(trace::kHeadingSrtf, arrivesTied, ticks)));
+    EXPECT_TRUE(reader.finish().complete());
+  }
 }
 
 // Idle stretches are events of their own, a process alone among the arrived
