@@ -1,6 +1,6 @@
 # Thin wrapper over the CMake presets. `run` and `test` first install the
 # Debian packages they need when some are missing (scripts/install-deps).
-.PHONY: run build test bench fuzz lint format format-check install clean deps
+.PHONY: run programs build test bench fuzz lint format format-check install clean deps
 
 # Recipes run in bash with pipefail, so that a filtered command keeps its status.
 SHELL := /bin/bash
@@ -19,8 +19,20 @@ run:
 	@cmake --build --preset run >>build/run.log 2>&1 || { cat build/run.log; exit 1; }
 	@./build/run/scheduler
 
+# Builds both programs, optimised, into build/release, quietly like `run`, and
+# says how to put them on the PATH.
+programs:
+	@scripts/install-deps programs
+	@mkdir -p build
+	@cmake --preset release >build/release.log 2>&1 || { cat build/release.log; exit 1; }
+	@cmake --build --preset release >>build/release.log 2>&1 || { cat build/release.log; exit 1; }
+	@echo 'Built build/release/scheduler and build/release/scheduler-report. To run them by name:'
+	@echo '  export PATH="$$PWD/build/release:$$PATH"'
+
 # Seconds `make fuzz` runs each fuzz target for: the trace reader's, the
-# workload reader's, then the answers reader's.
+# workload reader's, then the answers reader's. The workload reader's inputs
+# may grow to three times its longest line (4096 characters), past the
+# length libFuzzer would choose from the small seeds.
 FUZZ_SECONDS ?= 60
 
 deps:
@@ -47,7 +59,7 @@ fuzz: deps
 	mkdir -p build/fuzz/corpus build/fuzz/workload_corpus build/fuzz/answers_corpus
 	./build/fuzz/trace_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
 	  -print_final_stats=1 build/fuzz/corpus tests/fuzz/corpus
-	./build/fuzz/workload_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+	./build/fuzz/workload_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=12288 \
 	  -print_final_stats=1 build/fuzz/workload_corpus tests/fuzz/workload_corpus
 	./build/fuzz/answers_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
 	  -print_final_stats=1 build/fuzz/answers_corpus tests/fuzz/answers_corpus

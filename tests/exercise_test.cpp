@@ -16,6 +16,7 @@
 #include "capture_output.h"
 #include "check.h"
 #include "input_text.h"
+#include "made_up_trace.h"
 #include "report_command.h"
 #include "report_golden.h"
 #include "scratch_files.h"
@@ -48,6 +49,30 @@ std::string traceOf(const char* policy, const char* processes) {
   return r.out;
 }
 
+// The running process of every tick of a trace, 0 for an idle one.
+std::vector<int> runningIds(const std::string& trace) {
+  std::vector<int> ids;
+  const std::string running = trace::kRunning;
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(running, 0) == 0) ids.push_back(std::stoi(line.substr(running.size())));
+    if (line == trace::kIdle) ids.push_back(0);
+  }
+  return ids;
+}
+
+// A run's schedule as a person writes it: "idle 0-2, P2 2-3, ...".
+std::string scheduleOf(const std::vector<int>& ticks) {
+  std::string schedule;
+  for (std::size_t start = 0, end = 0; start < ticks.size(); start = end) {
+    for (end = start; end < ticks.size() && ticks[end] == ticks[start];) ++end;
+    if (!schedule.empty()) schedule += ", ";
+    schedule += (ticks[start] == 0 ? std::string("idle") : "P" + std::to_string(ticks[start])) +
+                " " + std::to_string(start) + "-" + std::to_string(end);
+  }
+  return schedule;
+}
+
 TEST(TextbookRules, HandWorkedExercisesMatchTheirTracesAndReports) {
   for (const Exercise& e : kExercises) {
     for (const char* policy : {"srtf", "sjf"}) {
@@ -70,16 +95,36 @@ TEST(TextbookRules, HandWorkedExercisesMatchTheirTracesAndReports) {
             std::string::npos);
 }
 
-// The running process of every tick of a trace, 0 for an idle one.
-std::vector<int> runningIds(const std::string& trace) {
-  std::vector<int> ids;
-  const std::string running = trace::kRunning;
-  std::istringstream lines(trace);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind(running, 0) == 0) ids.push_back(std::stoi(line.substr(running.size())));
-    if (line == trace::kIdle) ids.push_back(0);
+// The golden files above could be written anew from a faulty program's own
+// output; these schedules and completions were worked by hand from the rules.
+TEST(TextbookRules, HandWorkedSchedulesAndCompletions) {
+  struct HandWorked {
+    const char* processes;
+    const char* policy;
+    const char* schedule;
+    const char* completions;  // the report's CSV column, P1 first
+  };
+  const HandWorked handWorked[] = {
+      {"0:8,1:4,2:9,3:5", "srtf", "P1 0-1, P2 1-5, P4 5-10, P1 10-17, P3 17-26", "17 5 26 10"},
+      {"0:8,1:4,2:9,3:5", "sjf", "P1 0-8, P2 8-12, P4 12-17, P3 17-26", "8 12 26 17"},
+      // P1 keeps ties at ticks 1 and 3; P2 and P4 tie on everything but the id.
+      {"0:4,1:3,3:1,1:3", "srtf", "P1 0-4, P3 4-5, P2 5-8, P4 8-11", "4 8 5 11"},
+      {"0:4,1:3,3:1,1:3", "sjf", "P1 0-4, P3 4-5, P2 5-8, P4 8-11", "4 8 5 11"},
+      // Idle before the first arrival and between 6 and 9; P3 keeps its tie with P5.
+      {"2:3,2:1,9:2,9:2,10:1", "srtf",
+       "idle 0-2, P2 2-3, P1 3-6, idle 6-9, P3 9-11, P5 11-12, P4 12-14", "6 3 11 14 12"},
+      {"2:3,2:1,9:2,9:2,10:1", "sjf",
+       "idle 0-2, P2 2-3, P1 3-6, idle 6-9, P3 9-11, P5 11-12, P4 12-14", "6 3 11 14 12"},
+  };
+  for (const HandWorked& w : handWorked) {
+    SCOPED_TRACE(std::string(w.policy) + " " + w.processes);
+    const std::string trace = traceOf(w.policy, w.processes);
+    EXPECT_EQ(scheduleOf(runningIds(trace)), w.schedule);
+    writeFile(scratchPath("run.txt"), trace);
+    const Result csv = run("\"$REPORT\" --format csv '" + scratchPath("run.txt") +
+                           "' | tail -n +2 | cut -d, -f5 | tr '\\n' ' '");
+    EXPECT_EQ(csv.out, std::string(w.completions) + " ");
   }
-  return ids;
 }
 
 // Whether, on every tick of the textbook's run, some process with work left
@@ -184,6 +229,80 @@ TEST(TextbookRules, TheReaderHoldsATraceToTheRules) {
   EXPECT_THROW(program.feed(std::string(trace::kHeadingSrtf) +
                             "\nGiven processes with their id\n2 2 1\n\n\nIdle\n"),
                report::TraceError);
+}
+
+// Ties under the textbook rules, as the exercise sheet states them: the
+// running process keeps the processor, then the earlier arrival runs, then
+// the lower id. A tick that breaks one is refused on its "Running Process"
+// line, saying what ran and what the rule wanted.
+TEST(TextbookRules, TheReaderHoldsTiesToTheRules) {
+  const std::string srtf = trace::kHeadingSrtfTextbook;
+  const std::string sjf = trace::kHeadingSjfTextbook;
+  // P2 arrives at 1 with the 2 ticks P1 has left.
+  const std::vector<std::pair<int, int>> arrivesTied = {{0, 3}, {1, 2}};
+  // P1 leaves P2 (arrived at 1) and P3 (at 0) tied at 3.
+  const std::vector<std::pair<int, int>> waitTied = {{0, 2}, {1, 3}, {0, 3}};
+  // P2 and P3 arrive together with 2 each.
+  const std::vector<std::pair<int, int>> arriveTogether = {{0, 1}, {1, 2}, {1, 2}};
+  struct Case {
+    const char* name;
+    std::string text;
+    int tick;  // -1: accepted
+    const char* message;
+  };
+  const Case cases[] = {
+      {"SRTF: the arrival takes the processor on a tie",
+       madeUpTextbook(srtf, arrivesTied, {1, 2, 2, 1, 1}), 1,
+       "tick 1 runs P2 (2 left) in place of P1, which ran tick 0 and has 2 left too: on a tie "
+       "the running process keeps the processor"},
+      {"SRTF: the running process keeps a tie", madeUpTextbook(srtf, arrivesTied, {1, 1, 1, 2, 2}),
+       -1, ""},
+      {"SRTF: the later arrival of two tied",
+       madeUpTextbook(srtf, waitTied, {1, 1, 2, 2, 2, 3, 3, 3}), 2,
+       "tick 2 runs P2 (3 left, arrived at 1) while P3 has arrived earlier, at 0, with 3 left "
+       "too: among equals the earlier arrival runs first"},
+      {"SRTF: the earlier arrival of two tied",
+       madeUpTextbook(srtf, waitTied, {1, 1, 3, 3, 3, 2, 2, 2}), -1, ""},
+      {"SJF: the later arrival of two tied",
+       madeUpTextbook(sjf, waitTied, {1, 1, 2, 2, 2, 3, 3, 3}), 2,
+       "tick 2 starts P2 (burst 3, arrived at 1) while P3 has arrived earlier, at 0, with burst "
+       "3 too: among equals the earlier arrival starts first"},
+      {"SJF: the earlier arrival of two tied",
+       madeUpTextbook(sjf, waitTied, {1, 1, 3, 3, 3, 2, 2, 2}), -1, ""},
+      {"SRTF: the higher id of two arrived together",
+       madeUpTextbook(srtf, arriveTogether, {1, 3, 3, 2, 2}), 1,
+       "tick 1 runs P3 (2 left, arrived at 1) while P2, also arrived at 1, has 2 left too: among "
+       "equals the lower id runs first"},
+      {"SJF: the higher id of two arrived together",
+       madeUpTextbook(sjf, arriveTogether, {1, 3, 3, 2, 2}), 1,
+       "tick 1 starts P3 (burst 2, arrived at 1) while P2, also arrived at 1, has burst 2 too"},
+      {"SJF: the lower id of two arrived together",
+       madeUpTextbook(sjf, arriveTogether, {1, 2, 2, 3, 3}), -1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    report::TraceReader reader;
+    if (c.tick < 0) {
+      reader.feed(c.text);
+      EXPECT_TRUE(reader.finish().complete());
+      continue;
+    }
+    try {
+      reader.feed(c.text);
+      reader.finish();
+      ADD_FAILURE() << "accepted";
+    } catch (const report::TraceError& e) {
+      EXPECT_EQ(e.line(), lineOfTick(c.text, c.tick)) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+  // Under the program's rules the same ticks are not judged on ties.
+  for (const std::vector<int>& ticks :
+       {std::vector<int>{1, 2, 2, 1, 1}, std::vector<int>{1, 1, 1, 2, 2}}) {
+    report::TraceReader reader;
+    EXPECT_NO_THROW(reader.feed(madeUp(trace::kHeadingSrtf, arrivesTied, ticks)));
+    EXPECT_TRUE(reader.finish().complete());
+  }
 }
 
 // Idle stretches are events of their own, a process alone among the arrived

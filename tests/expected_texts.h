@@ -10,3 +10,7 @@ inline const std::string kSrtfPrompt = "Enter the arrival time and burst time of
 inline const std::string kListingHeader = "\nGiven processes with their id";
 inline const std::string kHeadingSjf = "Policy: SJF (shortest job first)";
 inline const std::string kHeadingSrtf = "Policy: SRTF (shortest remaining time first)";
+
+// Why a workload, a trace or answers whose lines end in CR alone are refused.
+inline const std::string kCrOnlyMessage =
+    "the lines end in a carriage return alone (CR, no LF): convert them to LF or CR LF line ends";

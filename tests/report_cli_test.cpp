@@ -9,6 +9,7 @@
 #include <map>
 
 #include "json_doc.h"
+#include "made_up_trace.h"
 #include "report_command.h"
 #include "scratch_files.h"
 #include "write_run.h"
@@ -236,6 +237,29 @@ TEST(ReportCommand, AMillionProcessesFitInBoundedMemory) {
   EXPECT_EQ(starved.status, 1);
   EXPECT_EQ(starved.err, "scheduler-report: " + path + ": out of memory\n");
   std::remove(path.c_str());
+}
+
+// A trace that names no policy and switches process on nearly every tick:
+// its segments past a bound wait in a temporary file, which nothing leaves
+// behind; where none can be made, the report says so and writes nothing.
+TEST(ReportCommand, ALongRunNamingNoPolicyUsesATemporaryFile) {
+  const std::string trace = scratchPath("turns.txt");
+  const std::string dir = scratchPath("tmp");
+  writeFile(trace, madeUp("", {{0, 50000}, {0, 50000}}, takingTurns(50000)));
+  ASSERT_EQ(run("mkdir '" + dir + "'").status, 0);
+  const Result kept = run("TMPDIR='" + dir + "' \"$REPORT\" --format csv '" + trace + "'");
+  EXPECT_EQ(kept.status, 0) << kept.err;
+  EXPECT_EQ(kept.out.rfind("id,arrival,burst,", 0), 0u) << kept.out.substr(0, 80);
+  EXPECT_EQ(run("ls -A '" + dir + "'").out, "");
+
+  const Result refused = run("TMPDIR='" + dir + "/none' \"$REPORT\" '" + trace + "'");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "scheduler-report: " + trace +
+                             ": cannot keep the run's segments in a temporary file in " + dir +
+                             "/none: No such file or directory\n");
+  std::remove(trace.c_str());
+  EXPECT_EQ(run("rmdir '" + dir + "'").status, 0);
 }
 
 TEST(ReportCommand, ATraceCutShortIsReportedWithAWarning) {

@@ -1,10 +1,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <map>
 #include <random>
 
@@ -264,6 +266,38 @@ TEST(TickLoop, JobFirstWithArrivalsFollowsItsRule) {
   }
 }
 
+// The textbook's ties, checked by hand under both of its loops: equal time
+// left goes to the earlier arrival, then to the lower id, and the ready queue
+// lists the tied in that order; under SRTF a process that arrives with the
+// running one's time left does not take over.
+TEST(TickLoop, TextbookTiesGoToTheEarlierArrivalThenTheLowerId) {
+  struct Case {
+    const char* name;
+    std::vector<Values> records;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      // P1 leaves P2 (arrived at 1) and P3 (at 0) tied at 3: P3 runs first.
+      {"earlier arrival",
+       {{0, 2, 1}, {1, 3, 2}, {0, 3, 3}},
+       ticksOf(1, 1, {3}) + ticksOf(1, 1, {3, 2}) + ticksOf(3, 3, {2}) + ticksOf(3, 2, {})},
+      // P2 and P3 arrive together, tied at 2: P2 runs first.
+      {"lower id",
+       {{0, 1, 1}, {1, 2, 3}, {1, 2, 2}},
+       ticksOf(1, 1, {}) + ticksOf(2, 2, {3}) + ticksOf(2, 3, {})},
+      // P2 arrives at 1 with the 2 ticks P1 has left: P1 keeps the processor.
+      {"running keeps",
+       {{0, 3, 1}, {1, 2, 2}},
+       ticksOf(1, 1, {}) + ticksOf(2, 1, {2}) + ticksOf(2, 2, {})},
+  };
+  for (const Case& c : cases) {
+    for (void (*loop)(int) : {readyRTTextbook, readyJFTextbook}) {
+      EXPECT_EQ(simulate({c.records, totalBurst(c.records), {}, {}}, loop), c.expected)
+          << c.name << (loop == readyRTTextbook ? " (SRTF)" : " (SJF)");
+    }
+  }
+}
+
 // With standard output on a full device, the write that fails throws and
 // names the reason. Enough is written to fill any stdio buffer first.
 TEST(TickLoop, WritesToAFullDeviceThrow) {
@@ -284,6 +318,41 @@ TEST(TickLoop, WritesToAFullDeviceThrow) {
     }
   }
   close(full);
+}
+
+// Caps the size of any file this process writes while it lives; a write past
+// it fails (EFBIG) rather than stopping the process.
+class FileSizeCap {
+ public:
+  explicit FileSizeCap(rlim_t bytes) {
+    checkSystem(getrlimit(RLIMIT_FSIZE, &saved_) == 0, "getrlimit");
+    rlimit capped = saved_;
+    capped.rlim_cur = bytes;
+    checkSystem(setrlimit(RLIMIT_FSIZE, &capped) == 0, "setrlimit");
+    savedSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+  }
+  ~FileSizeCap() {
+    std::signal(SIGXFSZ, savedSignal_);
+    setrlimit(RLIMIT_FSIZE, &saved_);
+  }
+  FileSizeCap(const FileSizeCap&) = delete;
+  FileSizeCap& operator=(const FileSizeCap&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*savedSignal_)(int) = SIG_DFL;
+};
+
+// The textbook's idle ticks come on top of bursts that may add up to INT_MAX,
+// so its clock counts past INT_MAX. Started just below it: P2 arrives at
+// INT_MAX and preempts P1, which ends two ticks past it. A clock that wrapped
+// would leave every arrival ahead of it and idle without end, until the cap
+// on the captured file's size fails a write.
+TEST(TickLoop, TheTextbooksClockCountsPastTheLargestInt) {
+  TestList list({{0, 3, 1}, {INT_MAX, 1, 2}});
+  const FileSizeCap cap(1 << 20);
+  EXPECT_EQ(captureStdout([] { runTextbookTicks(std::int64_t{INT_MAX} - 1, 4, true); }),
+            tickText(1, {}) + tickText(2, {1}) + tickText(1, {}) + tickText(1, {}));
 }
 
 }  // namespace

@@ -179,6 +179,9 @@ ReadResult readOne(const std::string& input, const std::string& svgPath, bool ex
     complain(e.line() > 0 ? fmt::format("{}:{}: {}", into.name, e.line(), e.what())
                           : fmt::format("{}: {}", into.name, e.what()));
     return {false, kReportFailed};
+  } catch (const report::SpillError& e) {
+    complain(fmt::format("{}: {}", into.name, e.what()));
+    return {false, kReportFailed};
   } catch (const std::system_error& e) {
     complain(fmt::format("cannot read {}: {}", into.name, e.code().message()));
     return {false, kReportFailed};
@@ -295,7 +298,13 @@ int reportMain(int argc, char** argv) {
 
   // The picture is written whole before anything goes to standard output.
   if (drawing) {
-    const int error = writeSvgFile(svgPath, runs);
+    int error = 0;
+    try {
+      error = writeSvgFile(svgPath, runs);
+    } catch (const report::SpillError& e) {
+      complain(e.what());  // the picture's file is removed on the way
+      return kReportFailed;
+    }
     if (error != 0) {
       complain(fmt::format("cannot write {}: {}", svgPath, std::strerror(error)));
       return kReportFailed;
@@ -343,6 +352,9 @@ int reportMain(int argc, char** argv) {
     out.flush();
   } catch (const std::system_error& e) {
     complain(fmt::format("write error: {}", e.code().message()));
+    return kReportFailed;
+  } catch (const report::SpillError& e) {
+    complain(e.what());
     return kReportFailed;
   } catch (const std::invalid_argument& e) {
     complain(fmt::format("{}: {}", runs.front().name, e.what()));  // no exercise in this trace

@@ -36,8 +36,9 @@ class LineError : public std::runtime_error {
   int back_;
 };
 
-// Shared with the other readers: quoting a piece of the input, the CR-only refusal.
-using input_text::kCrOnly;
-using input_text::quoted;
+// Shared with the other readers: quoting a piece of the input, the CR-only
+// refusal. Used by the sources that include this header, not by the header.
+using input_text::kCrOnly;  // NOLINT(misc-unused-using-decls)
+using input_text::quoted;   // NOLINT(misc-unused-using-decls)
 
 }  // namespace report

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "console.h"
+#include "input_text.h"
 #include "stream_error.h"
 #include "tick_loop.h"
 #include "trace_format.h"
@@ -51,10 +52,16 @@ std::uint64_t wholeNumber(const std::string& option, const std::string& text, st
     value = value * 10 + digit;
   }
   if (!fits || value < low) {
-    throw Refusal{
-        fmt::format("{} must be a whole number from {} to {}, found {}", option, low, high, text)};
+    throw Refusal{fmt::format("{} must be a whole number from {} to {}, found {}", option, low,
+                              high, input_text::quoted(text))};
   }
   return value;
+}
+
+// An option's word in lower case: words are taken in any case.
+std::string lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
 }
 
 // What the command line asks for.
@@ -206,11 +213,12 @@ int runScheduler(int argc, char** argv) {
       throw Refusal{what.substr(0, what.find('\n'))};
     }
     if (policyOption->count() > 0) {
-      for (char& c : policy) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (policy != "sjf" && policy != "srtf") {
-        throw Refusal{fmt::format("--policy must be sjf or srtf, found {}", policy)};
+      const std::string name = lowered(policy);
+      if (name != "sjf" && name != "srtf") {
+        throw Refusal{
+            fmt::format("--policy must be sjf or srtf, found {}", input_text::quoted(policy))};
       }
-      request.policy = policy == "sjf" ? Policy::kSjf : Policy::kSrtf;
+      request.policy = name == "sjf" ? Policy::kSjf : Policy::kSrtf;
     }
     if (countOption->count() > 0) {
       request.count = static_cast<int>(
@@ -220,12 +228,13 @@ int runScheduler(int argc, char** argv) {
       request.seed = wholeNumber("--seed", seed, 0, UINT64_MAX);
     }
     if (rulesOption->count() > 0) {
-      for (char& c : rules) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (rules != "program" && rules != "textbook") {
-        throw Refusal{fmt::format("--rules must be program or textbook, found {}", rules)};
+      const std::string name = lowered(rules);
+      if (name != "program" && name != "textbook") {
+        throw Refusal{fmt::format("--rules must be program or textbook, found {}",
+                                  input_text::quoted(rules))};
       }
       request.rulesGiven = true;
-      request.textbook = rules == "textbook";
+      request.textbook = name == "textbook";
     }
     if (listOption->count() > 0) request.list = list;
     if (fileOption->count() > 0) request.file = file;

@@ -1,6 +1,7 @@
 #include "tick_loop.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -192,7 +193,9 @@ bool runsBefore(const process* a, const process* b) {
   return a->id < b->id;
 }
 
-void runTextbookTicks(int ticks, bool preemptive) {
+}  // namespace
+
+void runTextbookTicks(std::int64_t firstTick, int ticks, bool preemptive) {
   const ListCount count = countList();
   std::size_t unfinished = count.unfinished;
   const IdTexts ids(count.records);
@@ -202,7 +205,7 @@ void runTextbookTicks(int ticks, bool preemptive) {
 
   process* running = nullptr;  // the last tick's process while it has work left
   int ran = 0;
-  for (int tick = 0; ran < ticks && unfinished > 0; ++tick) {
+  for (std::int64_t tick = firstTick; ran < ticks && unfinished > 0; ++tick) {
     ready.clear();
     for (process* p = queue; p != nullptr; p = p->next) {
       if (p->burst != 0 && p->arrival <= tick) ready.push_back(p);
@@ -238,8 +241,6 @@ void runTextbookTicks(int ticks, bool preemptive) {
   }
 }
 
-}  // namespace
+void readyRTTextbook(int ticks) { runTextbookTicks(0, ticks, true); }
 
-void readyRTTextbook(int ticks) { runTextbookTicks(ticks, true); }
-
-void readyJFTextbook(int ticks) { runTextbookTicks(ticks, false); }
+void readyJFTextbook(int ticks) { runTextbookTicks(0, ticks, false); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // Simulates `ticks` ticks of one processor over `queue`, which must already be
 // in scheduling order. Each tick prints the running process and the processes
 // behind it. The loop stops early once every process has finished. Throws
@@ -41,3 +43,9 @@ void runJobFirstTicks(int ticks, void (*order)());
 // records' arrivals are left as listed.
 void readyRTTextbook(int ticks);
 void readyJFTextbook(int ticks);
+
+// The loop behind readyRTTextbook (`preemptive`) and readyJFTextbook, its
+// clock starting at `firstTick`, which they pass as 0. The clock is 64-bit:
+// the idle ticks come on top of bursts that may add up to INT_MAX. A test
+// starts it near the end of the 32-bit range.
+void runTextbookTicks(std::int64_t firstTick, int ticks, bool preemptive);

@@ -2,13 +2,17 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <climits>
 #include <utility>
 #include <vector>
 
+#include "input_text.h"
 #include "stream_error.h"
 
+using input_text::quoted;
 using namespace workload_limits;
 
 namespace {
@@ -26,33 +30,26 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
-// A piece of the input as a message quotes it: long ones are cut.
-std::string shown(std::string_view text) {
-  constexpr std::size_t kLongest = 24;
-  return text.size() <= kLongest ? std::string(text)
-                                 : std::string(text.substr(0, kLongest)) + "...";
-}
-
 // The value of `field`, a decimal whole number from `low` to `high`; `what`
 // names it in the fault.
 int wholeNumber(std::string_view field, std::string_view what, int low, int high) {
   if (field.empty()) throw Fault{fmt::format("{} is missing", what)};
   const bool negative = field.front() == '-';
   const std::string_view digits = field.substr(negative ? 1 : 0);
-  if (digits.empty()) throw Fault{fmt::format("{} is not a whole number: {}", what, shown(field))};
+  if (digits.empty()) throw Fault{fmt::format("{} is not a whole number: {}", what, quoted(field))};
   long long value = 0;
   for (const char c : digits) {
     if (std::isdigit(static_cast<unsigned char>(c)) == 0) {
-      throw Fault{fmt::format("{} is not a whole number: {}", what, shown(field))};
+      throw Fault{fmt::format("{} is not a whole number: {}", what, quoted(field))};
     }
     // Once past every limit the value stops growing; later digits are only checked.
     if (value <= INT_MAX) value = value * 10 + (c - '0');
   }
   if (negative) value = -value;
   if (value < low)
-    throw Fault{fmt::format("{} must be at least {}, found {}", what, low, shown(field))};
+    throw Fault{fmt::format("{} must be at least {}, found {}", what, low, quoted(field))};
   if (value > high)
-    throw Fault{fmt::format("{} must be at most {}, found {}", what, high, shown(field))};
+    throw Fault{fmt::format("{} must be at most {}, found {}", what, high, quoted(field))};
   return static_cast<int>(value);
 }
 
@@ -80,17 +77,45 @@ class Jobs {
   long long ticks_ = 0;
 };
 
+// The columns the reader takes from each line.
+enum Column : std::size_t { kArrival, kBurst, kColumns };
+
+// What a header may call each column: its own name, which messages use, then
+// the words a spreadsheet gives it; in lower case, one space between words. A
+// column the reader comes to take later gets its names here in the same way.
+constexpr std::array<std::array<std::string_view, 2>, kColumns> kColumnNames = {{
+    {"arrival", "arrival time"},
+    {"burst", "burst time"},
+}};
+
+// A header's name as kColumnNames holds it: in lower case, its words
+// separated by one space.
+std::string nameKey(std::string_view name) {
+  std::string key;
+  for (const char c : trim(name)) {
+    if (isBlank(c)) {
+      if (key.back() != ' ') key += ' ';
+    } else {
+      key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+  }
+  return key;
+}
+
 // Reads a workload file line by line.
 class FileReader {
  public:
   explicit FileReader(std::string name) : name_(std::move(name)) {}
 
+  // Takes the next line without its LF; a longer line than any that can be
+  // read may come cut, as long as what is left is still too long.
   void line(std::string_view text) {
     // A spreadsheet may start its file with a byte order mark; it is no field.
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (++line_ == 1 && text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-      text.remove_prefix(kByteOrderMark.size());
+    if (++line_ == 1 &&
+        text.substr(0, input_text::kByteOrderMark.size()) == input_text::kByteOrderMark) {
+      text.remove_prefix(input_text::kByteOrderMark.size());
     }
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     try {
       read(text);
     } catch (const Fault& fault) {
@@ -122,29 +147,53 @@ class FileReader {
     }
   }
 
-  // The header's columns: where arrival and burst stand, and how many there are.
-  void readHeader() {
-    arrival_ = burst_ = kNone;
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
-      std::string name(fields_[i]);
-      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      std::size_t* const column = name == "arrival" ? &arrival_
-                                  : name == "burst" ? &burst_
-                                                    : nullptr;
-      if (column == nullptr) continue;
-      if (*column != kNone) throw Fault{fmt::format("the header names {} twice", name)};
-      *column = i;
+  // The header's columns: where each one the reader takes stands, and how
+  // many there are. `fields_` holds the line split as a row is.
+  void readHeader(std::string_view text) {
+    if (text.find(',') != std::string_view::npos) {
+      // Names separated by commas may have blanks inside.
+      fields_.clear();
+      for (std::size_t start = 0;;) {
+        const std::size_t comma = text.find(',', start);
+        fields_.push_back(trim(text.substr(start, comma - start)));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+      }
     }
-    if (arrival_ == kNone) throw Fault{"the header names no arrival column"};
-    if (burst_ == kNone) throw Fault{"the header names no burst column"};
+    at_.fill(kNone);
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+      const std::string key = nameKey(fields_[i]);
+      for (std::size_t column = 0; column < kColumns; ++column) {
+        const auto& names = kColumnNames[column];
+        if (std::find(names.begin(), names.end(), key) == names.end()) continue;
+        if (at_[column] != kNone) {
+          throw Fault{fmt::format("the header names {} twice", names.front())};
+        }
+        at_[column] = i;
+      }
+    }
+    for (std::size_t column = 0; column < kColumns; ++column) {
+      if (at_[column] == kNone) {
+        const auto& names = kColumnNames[column];
+        throw Fault{
+            fmt::format("the header names no {} column: expected one named \"{}\" or \"{}\"",
+                        names[0], names[0], names[1])};
+      }
+    }
     columns_ = fields_.size();
   }
 
   void read(std::string_view text) {
+    // A carriage return is taken only as the first half of a CR LF line end.
+    // Anywhere else the lines most likely end in CR alone, which would run
+    // them into one, or hide them all in a comment. It is looked for as far
+    // as a line can be read and one character more: a cut line has that much.
+    if (text.substr(0, kMaxLineLength + 1).find('\r') != std::string_view::npos) {
+      throw Fault{input_text::kCrOnly};
+    }
     if (text.size() > kMaxLineLength) {
       throw Fault{fmt::format("line longer than {} characters", kMaxLineLength)};
     }
-    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     text = trim(text.substr(0, text.find('#')));
     if (text.empty()) return;
     split(text);
@@ -152,17 +201,17 @@ class FileReader {
     seenContent_ = true;
     if (first && !fields_[0].empty() &&
         std::isalpha(static_cast<unsigned char>(fields_[0].front())) != 0) {
-      readHeader();
+      readHeader(text);
       return;
     }
     if (fields_.size() != columns_) {
-      throw Fault{columns_ == 2 && arrival_ == 0
+      throw Fault{columns_ == 2 && at_[kArrival] == 0
                       ? fmt::format("expected arrival and burst, found {} field{}", fields_.size(),
                                     fields_.size() == 1 ? "" : "s")
                       : fmt::format("expected {} fields as the header names, found {}", columns_,
                                     fields_.size())};
     }
-    jobs_.add(fields_[arrival_], fields_[burst_]);
+    jobs_.add(fields_[at_[kArrival]], fields_[at_[kBurst]]);
   }
 
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -172,8 +221,7 @@ class FileReader {
   bool seenContent_ = false;
   // Without a header: two columns, arrival then burst.
   std::size_t columns_ = 2;
-  std::size_t arrival_ = 0;
-  std::size_t burst_ = 1;
+  std::array<std::size_t, kColumns> at_ = {0, 1};
   std::vector<std::string_view> fields_;
   Jobs jobs_;
 };
@@ -181,6 +229,10 @@ class FileReader {
 }  // namespace
 
 Workload readWorkloadFile(std::FILE* in, const std::string& name) {
+  // A line is kept up to the longest that can be read, its byte order mark and
+  // CR included, and one byte more, so that a longer one is known to be too
+  // long: memory stays bounded however long it is.
+  constexpr std::size_t kKept = input_text::kByteOrderMark.size() + kMaxLineLength + 2;
   FileReader reader(name);
   std::string line;
   int c = 0;
@@ -188,9 +240,7 @@ Workload readWorkloadFile(std::FILE* in, const std::string& name) {
     if (c == '\n') {
       reader.line(line);
       line.clear();
-    } else if (line.size() <= kMaxLineLength) {
-      // One character past the limit is kept, so that the line is known to be
-      // too long; memory stays bounded however long it is.
+    } else if (line.size() < kKept) {
       line.push_back(static_cast<char>(c));
     }
   }
@@ -228,7 +278,7 @@ Workload readProcessList(std::string_view list, const std::string& option) {
       const std::string where = fmt::format("{} item {}", option, index + 1);
       throw WorkloadError(item.empty()
                               ? fmt::format("{}: {}", where, fault.message)
-                              : fmt::format("{} ({}): {}", where, shown(item), fault.message));
+                              : fmt::format("{} ({}): {}", where, quoted(item), fault.message));
     }
     if (comma == std::string_view::npos) return jobs.take();
     start = comma + 1;

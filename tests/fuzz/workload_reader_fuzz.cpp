@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the workload reader: as a file, both from memory
 // and from a stream, which must agree, and as a list given on the command
 // line. Only a WorkloadError may come out of a bad workload, and whatever is
-// accepted keeps to the limits.
+// accepted keeps to the limits. The same file with CR LF line ends, or with a
+// byte order mark in front, must read exactly as it does without. `make fuzz`
+// lets the inputs grow past the longest line a file may have.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -56,6 +58,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fclose(stream);
   if (!(fromText.jobs == fromStream.jobs) || fromText.error != fromStream.error) std::abort();
   checkLimits(fromText.jobs);
+
+  const auto sameAsBytes = [&](const std::string& other) {
+    const Outcome got = outcomeOf([&] { return readWorkloadText(other, "fuzz"); });
+    if (!(got.jobs == fromText.jobs) || got.error != fromText.error) std::abort();
+  };
+  if (bytes.find('\r') == std::string::npos) {
+    std::string crlf;
+    for (const char c : bytes) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    sameAsBytes(crlf);
+  }
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (bytes.compare(0, kByteOrderMark.size(), kByteOrderMark) != 0) {
+    sameAsBytes(std::string(kByteOrderMark) + bytes);
+  }
 
   checkLimits(outcomeOf([&] { return readProcessList(bytes, "--processes"); }).jobs);
   return 0;
