@@ -2,7 +2,6 @@
 // learner's answers: hand-worked exercises kept as golden files, the two rule
 // sets held to each other where they must agree, and the check's verdicts.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -629,10 +628,9 @@ TEST(CheckAnswers, RefusesEndlessAnswersWithoutReadingOnAndACutTrace) {
 }
 
 // The largest run the simulator makes, answered in full and backwards, then
-// P1 again: every row is read in one pass, each looked up by its id, before
-// the second P1 is refused. That takes well under a second of processor
-// time; the child that reads is allowed 20, which rows looked up one against
-// another (some five billion steps here) would overrun.
+// P1 again: every row is read, each looked up by its id, before the second P1
+// is refused at its line. (That the reading grows in step with the rows is
+// measured in instructions, not here: no test is timed.)
 TEST(CheckAnswers, AFullAnswerFileForTheLargestRunIsReadInOnePass) {
   report::RunSummary summary;
   summary.policy = report::Policy::kSjf;
@@ -644,19 +642,9 @@ TEST(CheckAnswers, AFullAnswerFileForTheLargestRunIsReadInOnePass) {
   std::string answers = "id,waiting\n";
   for (int id = count; id > 0; --id) answers += fmt::format("P{},{}\n", id, id - 1);
   answers += "P1,0\n";
-  const auto readWithin = [&](int seconds) {
-    const rlimit cpu{static_cast<rlim_t>(seconds), static_cast<rlim_t>(seconds)};
-    const rlimit noCore{0, 0};
-    if (setrlimit(RLIMIT_CPU, &cpu) != 0 || setrlimit(RLIMIT_CORE, &noCore) != 0) std::_Exit(3);
-    const Checked again = checked(answers, summary);
-    const bool ok = again.line == count + 2 && again.message == "a second row for P1";
-    if (!ok) {
-      std::fprintf(stderr, "line %lld: %s\n", static_cast<long long>(again.line),
-                   again.message.c_str());
-    }
-    std::_Exit(ok ? 0 : 1);
-  };
-  EXPECT_EXIT(readWithin(20), ::testing::ExitedWithCode(0), "");
+  const Checked again = checked(answers, summary);
+  EXPECT_EQ(again.line, count + 2);
+  EXPECT_EQ(again.message, "a second row for P1");
 }
 
 }  // namespace
