@@ -32,6 +32,12 @@ TEST(Options, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
   }
+  // A write that fails is told, and fails the run.
+  for (const char* option : {"--help", "--version"}) {
+    const Result full = runShell("", std::string("{prog} ") + option + " > /dev/full 2> {err}");
+    EXPECT_EQ(full.err, "scheduler: write error: No space left on device\n") << option;
+    EXPECT_EQ(full.status, 1) << option;
+  }
 }
 
 struct Refusal {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "console.h"
@@ -208,7 +209,15 @@ int runScheduler(int argc, char** argv) {
     try {
       app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-      if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+      if (e.get_exit_code() == 0) {  // --help, --version
+        // Written here rather than by the options' library, so that a failed
+        // write (a full disk) is told and fails the run.
+        std::ostringstream text;
+        app.exit(e, text);
+        requireWritten(std::fputs(text.str().c_str(), stdout) != EOF);
+        requireWritten(std::fflush(stdout) == 0);
+        return 0;
+      }
       const std::string what = e.what();
       throw Refusal{what.substr(0, what.find('\n'))};
     }
