@@ -214,7 +214,7 @@ TEST(ReportCommand, SvgRefusesReadOnlyFilesAndLinksAndTakesAnyNameThatFits) {
     const char* setUp;  // makes the target, run.svg, in the directory
     const char* why;
     const char* left;  // the directory's names afterwards: none added
-    const char* kept;   // a shell test that the target is as it was
+    const char* kept;  // a shell test that the target is as it was
   };
   const char* const kLink = "the name is a symbolic link; expected a plain file or a new name";
   const std::vector<Refused> refusals = {
@@ -248,7 +248,8 @@ TEST(ReportCommand, SvgRefusesReadOnlyFilesAndLinksAndTakesAnyNameThatFits) {
   EXPECT_EQ(readFile(dir + "/" + longest + ".svg").rfind("<?xml", 0), 0u);
   const Result tooLong = run(in + draw + longest + "n.svg > /dev/null");
   EXPECT_EQ(tooLong.status, 1);
-  EXPECT_EQ(tooLong.err, "scheduler-report: cannot write " + longest + "n.svg: File name too long\n");
+  EXPECT_EQ(tooLong.err,
+            "scheduler-report: cannot write " + longest + "n.svg: File name too long\n");
   EXPECT_EQ(listing(dir), longest + ".svg\nnull.svg\n");
   std::remove(trace.c_str());
   EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
