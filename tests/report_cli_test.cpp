@@ -185,7 +185,7 @@ TEST(ReportCommand, SvgNeverReplacesTheTraceAndLeavesNoPartFile) {
 
 // What a directory holds, hidden files included: the names in order, each
 // ending in a line break.
-std::string listing(const std::string& dir) {
+std::string namesIn(const std::string& dir) {
   std::vector<std::string> names;
   if (DIR* d = opendir(dir.c_str())) {
     while (const dirent* entry = readdir(d)) {
@@ -232,7 +232,7 @@ TEST(ReportCommand, SvgRefusesReadOnlyFilesAndLinksAndTakesAnyNameThatFits) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, std::string("scheduler-report: cannot write run.svg: ") + c.why + "\n");
-    EXPECT_EQ(listing(dir), c.left);
+    EXPECT_EQ(namesIn(dir), c.left);
     EXPECT_EQ(run(in + c.kept).status, 0);
   }
 
@@ -250,7 +250,7 @@ TEST(ReportCommand, SvgRefusesReadOnlyFilesAndLinksAndTakesAnyNameThatFits) {
   EXPECT_EQ(tooLong.status, 1);
   EXPECT_EQ(tooLong.err,
             "scheduler-report: cannot write " + longest + "n.svg: File name too long\n");
-  EXPECT_EQ(listing(dir), longest + ".svg\nnull.svg\n");
+  EXPECT_EQ(namesIn(dir), longest + ".svg\nnull.svg\n");
   std::remove(trace.c_str());
   EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
@@ -284,7 +284,7 @@ TEST(ReportCommand, ASignalLeavesNoTemporaryFileBehind) {
     close(trace[0]);
     bool made = false;
     for (int waited = 0; waited < 10000 && !made; ++waited) {
-      made = !listing(dir).empty();
+      made = !namesIn(dir).empty();
       if (!made) usleep(1000);
     }
     EXPECT_TRUE(made) << "no temporary file while the trace is read";
@@ -293,7 +293,7 @@ TEST(ReportCommand, ASignalLeavesNoTemporaryFileBehind) {
     waitpid(child, &status, 0);
     close(trace[1]);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
-    EXPECT_EQ(listing(dir), "");
+    EXPECT_EQ(namesIn(dir), "");
   }
   EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
