@@ -203,7 +203,7 @@ TEST(TextbookRules, TheReaderHoldsATraceToTheRules) {
       reader.feed(head + c.ticks);
       reader.finish();
       ADD_FAILURE() << "accepted";
-    } catch (const report::TraceError& e) {
+    } catch (const report::InputError& e) {
       EXPECT_EQ(e.line(), c.line) << e.what();
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
@@ -216,7 +216,7 @@ TEST(TextbookRules, TheReaderHoldsATraceToTheRules) {
                 "\nGiven processes with their id\n0 3 1\n\n0 2 2\n\n0 1 3\n\n\n"
                 "Running Process:3\nReady Queue:  1 | 2 |\n");
     ADD_FAILURE() << "accepted";
-  } catch (const report::TraceError& e) {
+  } catch (const report::InputError& e) {
     EXPECT_EQ(e.line(), 11) << e.what();
     EXPECT_NE(std::string(e.what()).find("lists process 1 (3 left, arrived at 0) before process 2 "
                                          "(2 left, arrived at 0)"),
@@ -227,7 +227,7 @@ TEST(TextbookRules, TheReaderHoldsATraceToTheRules) {
   report::TraceReader program;
   EXPECT_THROW(program.feed(std::string(trace::kHeadingSrtf) +
                             "\nGiven processes with their id\n2 2 1\n\n\nIdle\n"),
-               report::TraceError);
+               report::InputError);
 }
 
 // Ties under the textbook rules, as the exercise sheet states them: the
@@ -290,7 +290,7 @@ TEST(TextbookRules, TheReaderHoldsTiesToTheRules) {
       reader.feed(c.text);
       reader.finish();
       ADD_FAILURE() << "accepted";
-    } catch (const report::TraceError& e) {
+    } catch (const report::InputError& e) {
       EXPECT_EQ(e.line(), lineOfTick(c.text, c.tick)) << e.what();
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
@@ -485,7 +485,7 @@ Checked checked(const std::string& answers, const report::RunSummary& run, std::
     const report::CheckResult result = report::checkAnswers(reader.finish(), run);
     r.right = result.right;
     r.wrong = result.wrong;
-  } catch (const report::AnswerError& e) {
+  } catch (const report::InputError& e) {
     r.line = e.line();
     r.message = e.what();
   }

@@ -15,7 +15,7 @@
 namespace {
 
 using report::ReadyQueueScanner;
-using report::TraceError;
+using report::InputError;
 
 const std::string kPrefix = trace::kReadyQueue;
 
@@ -200,7 +200,7 @@ TEST(ReadyQueueScanner, RefusesAsAnEntryByEntryReadingWouldAtEveryOffset) {
         reader.feed(edited + "\n");
         reader.finish();
         ADD_FAILURE() << "accepted: " << edited;
-      } catch (const TraceError& e) {
+      } catch (const InputError& e) {
         EXPECT_EQ(e.line(), number) << e.what();
         EXPECT_EQ(e.what(), expected) << "at " << at;
       }
@@ -283,7 +283,7 @@ TEST(ReadyQueueScanner, JudgesThePolicyAsRankingEveryEntryWould) {
       reader.feed(text);
       reader.finish();
       EXPECT_EQ(expected.tick, -1) << "accepted";
-    } catch (const TraceError& e) {
+    } catch (const InputError& e) {
       ++breached;
       ASSERT_NE(expected.tick, -1) << e.what();
       EXPECT_EQ(e.line(), lineOfTick(text, expected.tick)) << e.what();

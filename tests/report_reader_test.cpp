@@ -12,7 +12,7 @@
 namespace {
 
 using report::RunSummary;
-using report::TraceError;
+using report::InputError;
 using report::TraceReader;
 
 RunSummary read(const std::string& text) {
@@ -170,7 +170,7 @@ TEST(TraceReader, EveryCutOfARealTraceIsAcceptedAsFarAsItGoes) {
       for (std::size_t cut = 0; cut <= text.size(); ++cut) {
         try {
           read(text.substr(0, cut));
-        } catch (const TraceError& e) {
+        } catch (const InputError& e) {
           EXPECT_EQ(e.line(), 0) << "cut at " << cut << ": " << e.what();
         }
       }
@@ -290,7 +290,7 @@ TEST(TraceReader, RefusesWhatTheSimulatorNeverWrites) {
     try {
       read(c.text);
       ADD_FAILURE() << c.name << ": accepted";
-    } catch (const TraceError& e) {
+    } catch (const InputError& e) {
       EXPECT_EQ(e.line(), c.line) << c.name << ": " << e.what();
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
           << c.name << ": " << e.what();
@@ -335,7 +335,7 @@ TEST(TraceReader, RefusesATickThatBreaksThePolicy) {
     try {
       read(c.text);
       ADD_FAILURE() << c.name << ": accepted";
-    } catch (const TraceError& e) {
+    } catch (const InputError& e) {
       EXPECT_EQ(e.line(), lineOfTick(c.text, c.tick)) << c.name;
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
           << c.name << ": " << e.what();

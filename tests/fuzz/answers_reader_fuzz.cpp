@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the answers reader and checks whatever it accepts
-// against a small run. Only an AnswerError may come out of bad answers, and
+// against a small run. Only an InputError may come out of bad answers, and
 // the input read whole or in pieces (of a size its first byte picks) gives
 // the same answers or the same refusal.
 #include <cstddef>
@@ -10,6 +10,7 @@
 
 #include "answers.h"
 #include "check.h"
+#include "render.h"
 #include "trace_reader.h"
 
 namespace {
@@ -38,7 +39,7 @@ std::string outcome(std::string_view text, std::size_t piece) {
     report::renderCheckJson(out, result);
     return "checked " + std::to_string(result.right) + " " + std::to_string(result.wrong) + " " +
            std::to_string(result.unanswered);
-  } catch (const report::AnswerError& e) {
+  } catch (const report::InputError& e) {
     return std::to_string(e.line()) + ": " + e.what();
   }
 }

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the trace reader, in two pieces split where the
 // input says, and renders every format of whatever it accepts. Only a
-// TraceError may come out of a bad trace. The run is read with its
+// InputError may come out of a bad trace. The run is read with its
 // dispatches, and explained, and compared with itself.
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reader.feed(bytes.substr(0, split));
     reader.feed(bytes.substr(split));
     run = reader.finish();
-  } catch (const report::TraceError&) {
+  } catch (const report::InputError&) {
     return 0;
   }
   const report::Figures figures = report::computeFigures(run);

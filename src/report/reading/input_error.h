@@ -9,11 +9,13 @@
 
 namespace report {
 
-// A trace that is not what the simulator writes. `line` is the 1-based input
-// line the problem is on, or 0 when it concerns the trace as a whole.
-class TraceError : public std::runtime_error {
+// An input that is not what its reader takes: a trace that is not what the
+// simulator writes, or a learner's answers that do not fit the run. `line` is
+// the 1-based input line the problem is on, or 0 when it concerns the input
+// as a whole.
+class InputError : public std::runtime_error {
  public:
-  TraceError(std::int64_t line, const std::string& message)
+  InputError(std::int64_t line, const std::string& message)
       : std::runtime_error(message), line_(line) {}
   std::int64_t line() const { return line_; }
 
@@ -22,8 +24,8 @@ class TraceError : public std::runtime_error {
 };
 
 // A line that breaks the trace's form, told without its number: the parts of
-// the reader judge lines, and the reader, which counts them, makes it a
-// TraceError.
+// the reader judge lines, and the reader, which counts them, makes it an
+// InputError.
 // `back` counts the lines between the one at fault and the one being read:
 // a tick is judged by its ready queue, but its "Running Process" line is named.
 class LineError : public std::runtime_error {

@@ -1,18 +1,25 @@
 #pragma once
 
+#include <string_view>
+
 #include "output.h"
 #include "run_summary.h"
 
 namespace report {
 
+// Why no exercise can be made of the run: the trace does not name its policy,
+// or stops inside its listing. Empty when one can.
+std::string_view exerciseRefusal(const RunSummary& run);
+
 // What a learner is given for a run: its policy and rules, the processes, and
 // the table to fill in with the definitions; none of the run's figures.
-// Throws std::invalid_argument when the trace does not name its policy or
-// stops inside its listing.
+// Throws std::invalid_argument, with exerciseRefusal(), when there is no
+// exercise to make.
 void renderExercise(Output& out, const RunSummary& run);
 
 // The blank answer file for a run: the report's CSV header, one row per
 // process with its id, arrival and burst and empty cells, and an `avg` row.
+// Throws std::invalid_argument as renderExercise() does.
 void renderBlankAnswers(Output& out, const RunSummary& run);
 
 // How the rules of the run decide which process runs, in a few lines.

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <cstdio>
 #include <optional>
 #include <string_view>
 
 #include "line_splitter.h"
+#include "named_input.h"
 #include "opening_reader.h"
 #include "run_reader.h"
 #include "run_summary.h"
-#include "trace_error.h"
+#include "input_error.h"
 
 namespace report {
 
@@ -21,7 +21,8 @@ class TraceReader {
   // With `explain`, the run keeps what decided each dispatch.
   explicit TraceReader(bool explain = false) : explain_(explain) {}
 
-  // Throws TraceError at the first line that breaks the trace's form.
+  // Throws InputError at the first line that breaks the trace's form, and
+  // SpillError when the run's segments cannot be kept.
   void feed(std::string_view bytes);
 
   // Ends the input: checks what is left and returns the run. A trace that
@@ -36,8 +37,9 @@ class TraceReader {
   bool finished_ = false;
 };
 
-// Reads a whole trace from `in`. Throws TraceError for a malformed trace and
-// std::system_error when the input cannot be read.
-RunSummary readTrace(std::FILE* in, bool explain = false);
+// Reads the whole trace `input`. Throws InputError for a malformed trace,
+// UnreadableInput when the input cannot be read, SpillError when the run's
+// segments cannot be kept.
+RunSummary readTrace(NamedInput& input, bool explain = false);
 
 }  // namespace report

@@ -3,9 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "run_wording.h"
-
 #include "render.h"
+#include "run_wording.h"
 
 namespace report {
 
@@ -35,9 +34,14 @@ std::string average(const std::optional<double>& v) {
 }  // namespace
 
 void renderComparisonCsv(Output& out, const Comparison& comparison) {
-  out.write(
-      "file,policy,processes,ticks,turnaround,waiting,response,context_switches,preemptions,"
-      "ran_before_arrival,workload\n");
+  std::string header;
+  for (const ColumnWords& c : kComparisonColumns) {
+    if (!header.empty()) header += ',';
+    header += c.key;
+  }
+  out.print("{}\n", header);
+  // In the order of kComparisonColumns.
+  static_assert(kComparisonColumns.size() == 11);
   for (const ComparisonRow& r : comparison.rows) {
     out.print("{},{},{},{},{},{},{},{},{},{},{}\n", field(r.name), policyName(r.policy),
               r.processes, r.ticks, average(r.turnaround), average(r.waiting), average(r.response),
@@ -46,17 +50,11 @@ void renderComparisonCsv(Output& out, const Comparison& comparison) {
 }
 
 void renderCsv(Output& out, const RunSummary& run) {
-  out.write(kCsvHeader);
+  out.write(csvHeader());
   std::string line;
   for (const ProcessRun& p : run.processes) {
-    const ProcessFigures f = figuresOf(p);
     line.clear();
-    for (const auto& value :
-         {std::optional<std::int64_t>(f.id), std::optional<std::int64_t>(f.arrival),
-          std::optional<std::int64_t>(f.burst), f.firstRun, f.completion, f.turnaround, f.waiting,
-          f.response}) {
-      addField(line, value);
-    }
+    for (const auto& value : figureRow(figuresOf(p))) addField(line, value);
     line.back() = '\n';
     out.write(line);
   }

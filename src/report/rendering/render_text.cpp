@@ -19,8 +19,6 @@ namespace {
 
 std::size_t digits(std::int64_t value) { return fmt::format("{}", value).size(); }
 
-std::string label(int id) { return fmt::format("P{}", id); }
-
 // A box of the Gantt chart: the process, or idle ticks.
 std::string segmentLabel(const Segment& s) { return s.id == Segment::kIdle ? "idle" : label(s.id); }
 
@@ -207,8 +205,7 @@ std::string cell(const std::optional<std::int64_t>& value, bool marked, bool any
   return text;
 }
 
-constexpr std::size_t kColumns = kFigureCount + 1;  // the id, then the figures
-using TableRow = std::array<std::string, kColumns>;
+using TableRow = std::array<std::string, column::kCount>;
 
 // The width of a column of figures: that of its least or greatest value, or
 // of the "-" of an unknown one. Found without writing a figure (only for
@@ -239,31 +236,32 @@ class ColumnWidth {
 void table(Output& out, const RunSummary& run, const Figures& figures) {
   const bool anyMarked = !figures.ranBeforeArrival.empty();
   const std::size_t mark = anyMarked ? 1 : 0;
+  // The id is shown as its label, the figures after it as numbers.
+  constexpr std::size_t kFirstFigure = column::kId + 1;
   TableRow names;
-  names[0] = "id";
-  for (std::size_t c = 1; c < kColumns; ++c) {
-    names[c] = kFigureNames[c - 1];
+  for (std::size_t c = 0; c < column::kCount; ++c) {
+    names[c] = kColumns[c].heading;
     // Headings line up with the figures, which leave a column for the mark.
-    if (anyMarked) names[c] += ' ';
+    if (anyMarked && c >= kFirstFigure) names[c] += ' ';
   }
-  std::array<ColumnWidth, kFigureCount> columns;
+  std::array<ColumnWidth, column::kCount> columns;
   int widestId = 0;
   for (const ProcessRun& p : run.processes) {
     widestId = std::max(widestId, p.id);
     const auto values = figureRow(figuresOf(p));
-    for (std::size_t c = 0; c < values.size(); ++c) columns[c].add(values[c]);
+    for (std::size_t c = kFirstFigure; c < column::kCount; ++c) columns[c].add(values[c]);
   }
-  std::array<std::size_t, kColumns> widths{};
-  widths[0] = std::max(names[0].size(), label(widestId).size());
-  for (std::size_t c = 1; c < kColumns; ++c) {
-    widths[c] = std::max(names[c].size(), columns[c - 1].width() + mark);
+  std::array<std::size_t, column::kCount> widths{};
+  widths[column::kId] = std::max(names[column::kId].size(), label(widestId).size());
+  for (std::size_t c = kFirstFigure; c < column::kCount; ++c) {
+    widths[c] = std::max(names[c].size(), columns[c].width() + mark);
   }
 
   std::string line;
   const auto printRow = [&](const TableRow& row) {
-    line.assign(row[0]);
-    line.append(widths[0] - row[0].size(), ' ');
-    for (std::size_t c = 1; c < kColumns; ++c) {
+    line.assign(row[column::kId]);
+    line.append(widths[column::kId] - row[column::kId].size(), ' ');
+    for (std::size_t c = kFirstFigure; c < column::kCount; ++c) {
       line.append(2 + widths[c] - row[c].size(), ' ');
       line += row[c];
     }
@@ -277,9 +275,9 @@ void table(Output& out, const RunSummary& run, const Figures& figures) {
   for (const ProcessRun& p : run.processes) {
     const ProcessFigures f = figuresOf(p);
     const auto values = figureRow(f);
-    row[0] = label(f.id);
-    for (std::size_t c = 0; c < values.size(); ++c) {
-      row[c + 1] = cell(values[c], f.ranBeforeArrival && c >= kFromArrival, anyMarked);
+    row[column::kId] = label(f.id);
+    for (std::size_t c = kFirstFigure; c < column::kCount; ++c) {
+      row[c] = cell(values[c], f.ranBeforeArrival && c >= column::kTurnaround, anyMarked);
     }
     printRow(row);
   }
@@ -292,15 +290,14 @@ void averages(Output& out, const Figures& figures) {
   }
   out.print("\nAverages over the {} finished {}\n\n", figures.finished,
             figures.finished == 1 ? "process" : "processes");
-  const std::array<std::pair<const char*, const Average*>, 3> lines = {
-      {{"turnaround", &figures.turnaround},
-       {"waiting", &figures.waiting},
-       {"response", &figures.response}}};
   std::size_t sumWidth = 0;
-  for (const auto& [name, average] : lines) sumWidth = std::max(sumWidth, digits(average->sum));
-  for (const auto& [name, average] : lines) {
-    out.print("  {:<10}  {:>{}} / {} = {:.2f}\n", name, average->sum, sumWidth, average->count,
-              *average->value());
+  for (std::size_t c = column::kTurnaround; c < column::kCount; ++c) {
+    sumWidth = std::max(sumWidth, digits(figures.average(c).sum));
+  }
+  for (std::size_t c = column::kTurnaround; c < column::kCount; ++c) {
+    const Average& average = figures.average(c);
+    out.print("  {:<10}  {:>{}} / {} = {:.2f}\n", kColumns[c].heading, average.sum, sumWidth,
+              average.count, *average.value());
   }
 }
 
@@ -356,20 +353,13 @@ void renderComparisonText(Output& out, const Comparison& comparison) {
   };
   const auto number = [](std::int64_t v) { return fmt::format("{}", v); };
   // A row per figure, a column per run.
-  std::vector<std::pair<const char*, std::vector<std::string>>> rows = {{"", {}},
-                                                                        {"policy", {}},
-                                                                        {"processes", {}},
-                                                                        {"ticks", {}},
-                                                                        {"average turnaround", {}},
-                                                                        {"average waiting", {}},
-                                                                        {"average response", {}},
-                                                                        {"context switches", {}},
-                                                                        {"preemptions", {}},
-                                                                        {"ran before arriving", {}},
-                                                                        {"workload", {}}};
+  std::array<std::pair<std::string_view, std::vector<std::string>>, kComparisonColumns.size()>
+      rows;
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i].first = kComparisonColumns[i].heading;
   for (const ComparisonRow& r : comparison.rows) {
     const std::string_view policy = policyName(r.policy);
-    const std::string cells[] = {r.name,
+    // In the order of kComparisonColumns.
+    const std::array<std::string, kComparisonColumns.size()> cells = {r.name,
                                  (policy.empty() ? "unknown" : std::string(policy)) +
                                      (r.rules == Rules::kTextbook ? " textbook" : ""),
                                  number(r.processes),
@@ -384,7 +374,7 @@ void renderComparisonText(Output& out, const Comparison& comparison) {
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i].second.push_back(cells[i]);
   }
   std::size_t nameWidth = 0;
-  for (const auto& row : rows) nameWidth = std::max(nameWidth, std::string_view(row.first).size());
+  for (const auto& row : rows) nameWidth = std::max(nameWidth, row.first.size());
   std::vector<std::size_t> widths(comparison.rows.size(), 0);
   for (const auto& row : rows) {
     for (std::size_t c = 0; c < widths.size(); ++c) {
@@ -393,7 +383,7 @@ void renderComparisonText(Output& out, const Comparison& comparison) {
   }
   out.write("\nComparison\n\n");
   for (const auto& [name, cells] : rows) {
-    std::string line = name;
+    std::string line(name);
     line.resize(nameWidth, ' ');
     for (std::size_t c = 0; c < cells.size(); ++c) {
       line.append(2 + widths[c] - cells[c].size(), ' ');
@@ -431,20 +421,8 @@ void renderText(Output& out, const RunSummary& run, const Figures& figures,
               counted(run.ticks, "tick", "ticks"));
   }
   notes(out, run, figures);
-  out.write(
-      "\nDefinitions (ticks are numbered from 0)\n\n"
-      "  first run   the tick of the first \"Running Process\" line naming the process\n"
-      "  completion  its last tick + 1\n"
-      "  turnaround  completion - arrival\n"
-      "  waiting     turnaround - burst\n"
-      "  response    first run - arrival\n"
-      "  A context switch is a tick whose running process differs from the previous\n"
-      "  tick's; a preemption is a switch away from a process that still had work left.\n");
-  if (run.idleTicks > 0) {
-    out.write(
-        "  Idle ticks, on which no process has arrived with work left, count as no\n"
-        "  process: a switch is counted from the process before them to the one after.\n");
-  }
+  out.write("\nDefinitions (ticks are numbered from 0)\n\n");
+  out.write(reportDefinitions(run.idleTicks > 0));
 }
 
 }  // namespace report

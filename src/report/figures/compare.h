@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "metrics.h"
 #include "run_summary.h"
+#include "run_wording.h"
 
 // Several runs side by side.
 namespace report {
@@ -33,6 +35,23 @@ struct ComparisonRow {
   std::int64_t ranBeforeArrival = 0;
   int workload = 0;  // runs with the same listing of processes share it, from 1
 };
+
+// The comparison's columns, in the order every format lists a run's row: the
+// key names a column in the CSV header and the JSON objects, the heading is
+// the name of a row of the text (where the runs are columns).
+inline constexpr std::array<ColumnWords, 11> kComparisonColumns = {{
+    {"file", "", {}},
+    {"policy", "policy", {}},
+    {"processes", "processes", {}},
+    {"ticks", "ticks", {}},
+    {kColumns[column::kTurnaround].key, "average turnaround", {}},
+    {kColumns[column::kWaiting].key, "average waiting", {}},
+    {kColumns[column::kResponse].key, "average response", {}},
+    {"context_switches", "context switches", {}},
+    {"preemptions", "preemptions", {}},
+    {"ran_before_arrival", "ran before arriving", {}},
+    {"workload", "workload", {}},
+}};
 
 struct Comparison {
   std::vector<ComparisonRow> rows;

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "check_result.h"
 #include "compare.h"
 #include "metrics.h"
 #include "output.h"
@@ -19,10 +20,6 @@ struct TextOptions {
 // For a person at a terminal: heading, Gantt chart, table, averages, notes.
 void renderText(Output& out, const RunSummary& run, const Figures& figures,
                 const TextOptions& options);
-
-// The header of the CSV report, which answer files share.
-inline constexpr char kCsvHeader[] =
-    "id,arrival,burst,first_run,completion,turnaround,waiting,response\n";
 
 // One run among several: its name and heading, Gantt chart, and the
 // timeline and events when asked; the figures go to the comparison.
@@ -52,6 +49,14 @@ void renderJson(Output& out, const RunSummary& run, const Figures& figures, bool
 // The Gantt chart as a picture: a labelled row per process, a bar per run
 // segment, and the figures beside the rows when there are few enough.
 void renderSvg(Output& out, const RunSummary& run, const Figures& figures);
+
+// A learner's answers checked, for a person: a row per process with every
+// answered cell marked right or wrong (the right value beside a wrong one),
+// the averages, the score and what was not checked.
+void renderCheckText(Output& out, const CheckResult& result, const RunSummary& run);
+
+// The same, one JSON object per cell.
+void renderCheckJson(Output& out, const CheckResult& result);
 
 // Several runs one above another on one tick axis: a row per run, a bar per
 // run segment in its process's colour.

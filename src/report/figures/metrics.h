@@ -3,11 +3,10 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "run_summary.h"
+#include "run_wording.h"
 
 namespace report {
 
@@ -25,13 +24,8 @@ struct ProcessFigures {
   bool ranBeforeArrival = false;           // then waiting and response may be negative
 };
 
-// The figures of a process in the order tables list them, under these
-// headings; those from kFromArrival on are measured from its arrival.
-inline constexpr std::size_t kFigureCount = 7;
-inline constexpr std::size_t kFromArrival = 4;
-inline constexpr std::array<const char*, kFigureCount> kFigureNames = {
-    "arrival", "burst", "first run", "completion", "turnaround", "waiting", "response"};
-std::array<std::optional<std::int64_t>, kFigureCount> figureRow(const ProcessFigures& f);
+// The figures of a process, the id first, in the order of kColumns.
+std::array<std::optional<std::int64_t>, column::kCount> figureRow(const ProcessFigures& f);
 
 // What the trace tells of one process, worked out when asked rather than kept
 // for every process: a report of a million processes stays small.
@@ -53,6 +47,9 @@ struct Figures {
   std::int64_t preemptions = 0;       // switches away from a process with work left
   std::vector<int> ranBeforeArrival;  // ids
   std::int64_t finished = 0;
+
+  // The average of column `c`, one of those from column::kTurnaround on.
+  const Average& average(std::size_t c) const;
 };
 
 Figures computeFigures(const RunSummary& run);

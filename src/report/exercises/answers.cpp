@@ -3,13 +3,9 @@
 #include <fmt/core.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
 #include <cstdlib>
-#include <system_error>
 
 #include "input_text.h"
-#include "metrics.h"
 
 namespace report {
 
@@ -90,7 +86,7 @@ Number number(string_view text) {
 }
 
 [[noreturn]] void refuse(std::int64_t line, const std::string& message) {
-  throw AnswerError(line, message);
+  throw InputError(line, message);
 }
 
 // The most bytes a line may take as read: its own, the CR of a CR LF, and on
@@ -107,27 +103,21 @@ bool crInside(string_view first) {
   return first.size() > 1 && first.substr(0, first.size() - 1).find('\r') != string_view::npos;
 }
 
-[[noreturn]] void noSuchProcess(std::int64_t line, string_view digits, std::size_t processes) {
-  refuse(line, fmt::format("the trace has no process P{}: its processes are P1 to P{}",
-                           fmt::string_view(digits.data(), digits.size()), processes));
-}
-
 std::string columnList() {
-  std::string out = "id";
-  for (const string_view name : kAnswerColumnNames) out += fmt::format(", {}", name);
-  return out;
-}
-
-std::string joined(const std::vector<std::string>& names) {
   std::string out;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) out += i + 1 == names.size() ? " and " : ", ";
-    out += names[i];
+  for (const ColumnWords& c : kColumns) {
+    if (!out.empty()) out += ", ";
+    out += c.key;
   }
   return out;
 }
 
 }  // namespace
+
+std::string noSuchProcess(string_view id, std::size_t processes) {
+  return fmt::format("the trace has no process {}: its processes are {} to {}", label(id),
+                     label(1), label(static_cast<int>(processes)));
+}
 
 AnswersReader::AnswersReader(const RunSummary& run)
     : run_(run), seen_(run.processes.size() + 1, false) {}
@@ -191,37 +181,35 @@ void AnswersReader::line(string_view text) {
 
 void AnswersReader::header(const std::vector<string_view>& cells) {
   headerRead_ = true;
-  bool hasId = false;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const std::string name = lowered(cells[i]);
-    if (name == "id") {
-      if (hasId) refuse(lines_, "the header names the column id twice");
-      hasId = true;
-      idCell_ = i;
-      columns_.push_back(kAnswerColumns);
-      continue;
-    }
-    const auto* found = std::find(kAnswerColumnNames.begin(), kAnswerColumnNames.end(), name);
-    if (found == kAnswerColumnNames.end()) {
+    const auto* found = std::find_if(kColumns.begin(), kColumns.end(),
+                                     [&name](const ColumnWords& c) { return c.key == name; });
+    if (found == kColumns.end()) {
       refuse(lines_, fmt::format("the header has an unknown column {}: the columns are {}",
                                  input_text::quoted(cells[i]), columnList()));
     }
-    const auto column = static_cast<std::size_t>(found - kAnswerColumnNames.begin());
+    const auto column = static_cast<std::size_t>(found - kColumns.begin());
     if (answers_.hasColumn[column]) {
       refuse(lines_, fmt::format("the header names the column {} twice", name));
     }
     answers_.hasColumn[column] = true;
     columns_.push_back(column);
+    if (column == column::kId) idCell_ = i;
   }
-  if (!hasId) {
-    refuse(lines_, fmt::format("the header has no column id: the first line names the columns, "
+  const std::string_view id = kColumns[column::kId].key;
+  if (!answers_.hasColumn[column::kId]) {
+    refuse(lines_, fmt::format("the header has no column {}: the first line names the columns, "
                                "from {}",
-                               columnList()));
+                               id, columnList()));
   }
-  if (std::none_of(answers_.hasColumn.begin() + kFirstAnswered, answers_.hasColumn.end(),
+  // Arrival and burst are given on the sheet: they are compared, not scored.
+  if (std::none_of(answers_.hasColumn.begin() + column::kFirstRun, answers_.hasColumn.end(),
                    [](bool has) { return has; })) {
-    std::vector<std::string> answered(kAnswerColumnNames.begin() + kFirstAnswered,
-                                      kAnswerColumnNames.end());
+    std::vector<std::string> answered;
+    for (std::size_t c = column::kFirstRun; c < column::kCount; ++c) {
+      answered.emplace_back(kColumns[c].key);
+    }
     refuse(lines_,
            fmt::format("the header has none of the columns to answer: {}", joined(answered)));
   }
@@ -236,7 +224,7 @@ void AnswersReader::row(const std::vector<string_view>& cells) {
   const std::size_t processes = run_.processes.size();
   std::size_t id = 0;  // 0 for the avg row
   const std::string name = lowered(idText);
-  if (name != "avg" && name != "average") {
+  if (name != kAveragesKey && name != kAveragesHeading) {
     string_view digits = idText;
     if (!digits.empty() && (digits.front() == 'P' || digits.front() == 'p')) {
       digits.remove_prefix(1);
@@ -247,45 +235,47 @@ void AnswersReader::row(const std::vector<string_view>& cells) {
                                  input_text::quoted(idText)));
     }
     constexpr std::size_t kWidest = 9;  // below the 32-bit limit
-    if (digits.size() > kWidest) noSuchProcess(lines_, digits, processes);
+    if (digits.size() > kWidest) refuse(lines_, noSuchProcess(digits, processes));
     id = static_cast<std::size_t>(std::atoi(std::string(digits).c_str()));
-    if (id > processes) noSuchProcess(lines_, digits, processes);
+    if (id > processes) refuse(lines_, noSuchProcess(digits, processes));
   }
   // Looked up by id, so that a long file is read in one pass.
   if (seen_[id]) {
-    refuse(lines_,
-           id == 0 ? std::string("a second avg row") : fmt::format("a second row for P{}", id));
+    refuse(lines_, id == 0 ? fmt::format("a second {} row", kAveragesKey)
+                           : fmt::format("a second row for {}", label(static_cast<int>(id))));
   }
   seen_[id] = true;
 
   AnswerRow answered;
   answered.line = lines_;
-  const auto who = [id] { return id == 0 ? std::string("avg") : fmt::format("P{}", id); };
+  const auto who = [id] {
+    return id == 0 ? std::string(kAveragesKey) : label(static_cast<int>(id));
+  };
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (columns_[i] == kAnswerColumns || cells[i].empty()) continue;
+    if (columns_[i] == column::kId || cells[i].empty()) continue;
     const std::size_t column = columns_[i];
     const Number value = number(cells[i]);
     if (value.fault == Number::kNotANumber) {
-      refuse(lines_, fmt::format("{} {}: {} is not a number", who(), kAnswerColumnNames[column],
+      refuse(lines_, fmt::format("{} {}: {} is not a number", who(), kColumns[column].key,
                                  input_text::quoted(cells[i])));
     }
     if (value.fault == Number::kOutOfRange) {
       refuse(lines_, fmt::format("{} {}: {} is out of range: expected a number from -{} to {}",
-                                 who(), kAnswerColumnNames[column], input_text::quoted(cells[i]),
+                                 who(), kColumns[column].key, input_text::quoted(cells[i]),
                                  kLargestAnswer, kLargestAnswer));
     }
-    if (id == 0 && column < kFirstAveraged) {
-      refuse(lines_, fmt::format("the avg row has a {}: only turnaround, waiting and "
+    if (id == 0 && column < column::kTurnaround) {
+      refuse(lines_, fmt::format("the {} row has a {}: only turnaround, waiting and "
                                  "response have averages",
-                                 kAnswerColumnNames[column]));
+                                 kAveragesKey, kColumns[column].key));
     }
-    if (id != 0 && column < kFirstAnswered) {
+    if (id != 0 && column < column::kFirstRun) {
       const ProcessRun& p = run_.processes[id - 1];
-      const int listed = column == 0 ? p.arrival : p.burst;
+      const int listed = column == column::kArrival ? p.arrival : p.burst;
       if (!value.whole || value.value != listed) {
-        refuse(lines_, fmt::format("P{} has {} {} in the trace, not {}: are these the answers "
+        refuse(lines_, fmt::format("{} has {} {} in the trace, not {}: are these the answers "
                                    "to another exercise?",
-                                   id, kAnswerColumnNames[column], listed, cells[i]));
+                                   who(), kColumns[column].key, listed, cells[i]));
       }
     }
     answered.cells[column] = value.value;
@@ -305,101 +295,10 @@ Answers readAnswers(string_view text, const RunSummary& run) {
   return reader.finish();
 }
 
-Answers readAnswers(std::FILE* in, const RunSummary& run) {
+Answers readAnswers(NamedInput& input, const RunSummary& run) {
   AnswersReader reader(run);
-  std::vector<char> buffer(std::size_t{1} << 14);
-  for (;;) {
-    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), in);
-    if (got > 0) reader.feed(string_view(buffer.data(), got));
-    if (got < buffer.size()) {
-      if (std::ferror(in) != 0) throw std::system_error(errno, std::generic_category());
-      if (std::feof(in) != 0) break;
-    }
-  }
+  input.read(std::size_t{1} << 14, [&reader](string_view bytes) { reader.feed(bytes); });
   return reader.finish();
-}
-
-CheckResult checkAnswers(const Answers& answers, const RunSummary& run) {
-  CheckResult result;
-  const auto processes = run.processes.size();
-  std::vector<const AnswerRow*> byId(processes, nullptr);
-  for (const auto& [id, row] : answers.rows) {
-    // The reader refuses these; answers made otherwise are held to it too.
-    if (id < 1 || static_cast<std::size_t>(id) > processes) {
-      noSuchProcess(row.line, std::to_string(id), processes);
-    }
-    byId[static_cast<std::size_t>(id - 1)] = &row;
-  }
-
-  const auto score = [&result](CheckedCell cell, const AnswerRow* row) {
-    const std::optional<double>& given =
-        row != nullptr ? row->cells[cell.column] : std::optional<double>();
-    if (!given) {
-      cell.mark = Mark::kUnanswered;
-      ++result.unanswered;
-    } else {
-      cell.given = given;
-      cell.whole = row->whole[cell.column];
-      cell.answer = row->texts[cell.column];
-      // The slack keeps an answer written to the tolerance's edge (6.51 for
-      // 6.50) right despite the doubles' rounding.
-      constexpr double kSlack = 1e-9;
-      const bool right = cell.average
-                             ? std::fabs(*given - cell.expected) <= kAverageTolerance + kSlack
-                             : cell.whole && *given == cell.expected;
-      cell.mark = right ? Mark::kRight : Mark::kWrong;
-      ++(right ? result.right : result.wrong);
-    }
-    result.cells.push_back(cell);
-  };
-
-  std::vector<std::string> missing;
-  for (std::size_t i = 0; i < processes; ++i) {
-    const ProcessRun& p = run.processes[i];
-    const auto figures = figureRow(figuresOf(p));
-    if (byId[i] == nullptr) missing.push_back(fmt::format("P{}", p.id));
-    for (std::size_t c = kFirstAnswered; c < kAnswerColumns; ++c) {
-      if (!answers.hasColumn[c]) continue;
-      CheckedCell cell;
-      cell.id = p.id;
-      cell.column = c;
-      cell.expected = static_cast<double>(figures[c].value_or(0));
-      score(cell, byId[i]);
-    }
-  }
-
-  const Figures figures = computeFigures(run);
-  const Average* averages[] = {&figures.turnaround, &figures.waiting, &figures.response};
-  bool anyAveraged = false;
-  for (std::size_t c = kFirstAveraged; c < kAnswerColumns; ++c) {
-    if (!answers.hasColumn[c] || !answers.averages) continue;
-    anyAveraged = true;
-    CheckedCell cell;
-    cell.column = c;
-    cell.average = true;
-    cell.expected = averages[c - kFirstAveraged]->value().value_or(0);
-    score(cell, &*answers.averages);
-  }
-
-  std::vector<std::string> absent;
-  for (std::size_t c = kFirstAnswered; c < kAnswerColumns; ++c) {
-    if (!answers.hasColumn[c]) absent.emplace_back(kAnswerColumnNames[c]);
-  }
-  if (!absent.empty()) {
-    result.notes.push_back(
-        fmt::format("Not asked, so not checked: {} (no such column).", joined(absent)));
-  }
-  if (!missing.empty()) {
-    result.notes.push_back(
-        fmt::format("Not in the answers, so not answered: {}.", joined(missing)));
-  }
-  if (!answers.averages) {
-    result.notes.push_back("No avg row: the averages are not checked.");
-  } else if (!anyAveraged) {
-    result.notes.push_back(
-        "The avg row is not checked: the answers have no turnaround, waiting or response column.");
-  }
-  return result;
 }
 
 }  // namespace report

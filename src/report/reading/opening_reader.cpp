@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "trace_error.h"
+#include "input_error.h"
 #include "trace_format.h"
 
 namespace report {

@@ -8,7 +8,8 @@
 #include <string>
 #include <tuple>
 
-#include "trace_error.h"
+#include "input_error.h"
+#include "run_wording.h"
 #include "trace_format.h"
 
 namespace report {
@@ -295,10 +296,9 @@ void RunReader::runningLine(string_view text) {
               : 0;
   if (run_.policy == Policy::kSjf && dispatched_ && kept_ != 0) {
     const ProcessRun& left = run_.processes[static_cast<std::size_t>(kept_ - 1)];
-    fail(
-        fmt::format("tick {} runs P{}, but P{} has not finished ({} left): SJF lets a "
-                    "process that starts run to its end",
-                    tick, id, left.id, left.remaining));
+    fail(fmt::format("tick {} runs {}, but {} has not finished ({} left): SJF lets a process that "
+                     "starts run to its end",
+                     tick, label(process.id), label(left.id), left.remaining));
   }
   judged_ = run_.policy == Policy::kSrtf || (run_.policy == Policy::kSjf && dispatched_);
   const auto index = static_cast<std::uint32_t>(id - 1);
@@ -411,28 +411,27 @@ void RunReader::judgeTie(const ProcessRun& first) const {
   const int left = runner.remaining + 1;  // before this tick
   if (first.remaining != left || kept_ == runner.id) return;
   const std::int64_t tick = run_.ticks - 1;
-  const bool sjf = run_.policy == Policy::kSjf;
-  const std::string work = sjf ? fmt::format("burst {}", left) : fmt::format("{} left", left);
-  const char* const runs = sjf ? "starts" : "runs";
+  const std::string work = report::work(run_.policy, left);
+  const char* const runs = run_.policy == Policy::kSjf ? "starts" : "runs";
   // Under SJF the process of the tick before has always finished here.
   if (kept_ != 0 && run_.processes[static_cast<std::size_t>(kept_ - 1)].remaining == left) {
-    fail(fmt::format("tick {} runs P{} ({}) in place of P{}, which ran tick {} and has {} too: "
-                     "on a tie the running process keeps the processor",
-                     tick, runner.id, work, kept_, tick - 1, work),
+    fail(fmt::format("tick {} runs {} in place of {}, which ran tick {} and has {} too: on a tie "
+                     "the running process keeps the processor",
+                     tick, claimed(run_.policy, {runner.id, left}), label(kept_), tick - 1, work),
          1);
   }
-  const std::string found = fmt::format("tick {} {} P{} ({}, arrived at {})", tick, runs, runner.id,
-                                        work, runner.arrival);
+  const std::string found = fmt::format("tick {} {} {} ({}, arrived at {})", tick, runs,
+                                        label(runner.id), work, runner.arrival);
   if (first.arrival < runner.arrival) {
-    fail(fmt::format("{} while P{} has arrived earlier, at {}, with {} too: among equals the "
+    fail(fmt::format("{} while {} has arrived earlier, at {}, with {} too: among equals the "
                      "earlier arrival {} first",
-                     found, first.id, first.arrival, work, runs),
+                     found, label(first.id), first.arrival, work, runs),
          1);
   }
   if (first.arrival == runner.arrival && first.id < runner.id) {
-    fail(fmt::format("{} while P{}, also arrived at {}, has {} too: among equals the lower id {} "
+    fail(fmt::format("{} while {}, also arrived at {}, has {} too: among equals the lower id {} "
                      "first",
-                     found, first.id, first.arrival, work, runs),
+                     found, label(first.id), first.arrival, work, runs),
          1);
   }
 }
@@ -456,27 +455,25 @@ void RunReader::breach(int rival) const {
   const std::int64_t tick = run_.ticks - 1;
   const ProcessRun& runner = run_.processes[static_cast<std::size_t>(running_ - 1)];
   const ProcessRun& other = run_.processes[static_cast<std::size_t>(rival - 1)];
-  const bool sjf = run_.policy == Policy::kSjf;
-  const auto work = [sjf](int left) {
-    return sjf ? fmt::format("burst {}", left) : fmt::format("{} left", left);
-  };
+  const Policy policy = run_.policy;
   const int left = runner.remaining + 1;  // before this tick
-  const std::string runs =
-      fmt::format("tick {} {} P{} ({})", tick, sjf ? "starts" : "runs", runner.id, work(left));
+  const std::string runs = fmt::format("tick {} {} {}", tick,
+                                       policy == Policy::kSjf ? "starts" : "runs",
+                                       claimed(policy, {runner.id, left}));
   if (other.arrival <= tick) {
     const std::string early =
         runner.arrival > tick ? fmt::format(" before its arrival at {}", runner.arrival) : "";
-    fail(fmt::format("{}{} while P{} has arrived with {}", runs, early, other.id,
-                     work(other.remaining)),
+    fail(fmt::format("{}{} while {} has arrived with {}", runs, early, label(other.id),
+                     work(policy, other.remaining)),
          1);
   }
   if (other.arrival < runner.arrival) {
-    fail(fmt::format("{} while nothing has arrived and P{} arrives first, at {} (P{} at {})", runs,
-                     other.id, other.arrival, runner.id, runner.arrival),
+    fail(fmt::format("{} while nothing has arrived and {} arrives first, at {} ({} at {})", runs,
+                     label(other.id), other.arrival, label(runner.id), runner.arrival),
          1);
   }
-  fail(fmt::format("{} while nothing has arrived and P{}, also arriving at {}, has {}", runs,
-                   other.id, other.arrival, work(other.remaining)),
+  fail(fmt::format("{} while nothing has arrived and {}, also arriving at {}, has {}", runs,
+                   label(other.id), other.arrival, work(policy, other.remaining)),
        1);
 }
 

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "run_wording.h"
+
 namespace report {
 
 void forEachEvent(const RunSummary& run, const std::function<void(const Event&)>& onEvent) {
@@ -86,22 +88,12 @@ bool lastLeft(const RunSummary& run, std::int64_t tick) {
   return unfinished <= 1;
 }
 
-// Work as the policy counts it: SJF ranks by burst, which is what a process
-// that has not started has left.
-std::string work(Policy policy, int left) {
-  return policy == Policy::kSjf ? fmt::format("burst {}", left) : fmt::format("{} left", left);
-}
-
-std::string claim(Policy policy, const Claim& c) {
-  return fmt::format("P{} ({})", c.id, work(policy, c.left));
-}
-
 std::string dispatched(const RunSummary& run, const Event& e) {
   const Dispatch& d = *e.dispatch;
   const ProcessRun& p = *e.process;
   const Policy policy = run.policy;
   const bool sjf = policy == Policy::kSjf;
-  const std::string self = claim(policy, {p.id, d.left});
+  const std::string self = claimed(policy, {p.id, d.left});
   std::string text;
   switch (kindOf(d)) {
     case DispatchKind::kFirstRun:
@@ -111,13 +103,14 @@ std::string dispatched(const RunSummary& run, const Event& e) {
       text = self + (p.firstRun == e.tick ? " starts" : " resumes");
       break;
     case DispatchKind::kPreemption:
-      text = fmt::format("{} takes over from {}", self, claim(policy, d.previous));
+      text = fmt::format("{} takes over from {}", self, claimed(policy, d.previous));
       break;
   }
   text += ": ";
   if (p.arrival > e.tick) {
     text +=
-        fmt::format("nothing has arrived yet; P{} runs before its arrival at {}", p.id, p.arrival);
+        fmt::format("nothing has arrived yet; {} runs before its arrival at {}", label(p.id),
+                    p.arrival);
   } else if (d.rival.id == 0) {
     // The textbook's ready queue lists only the arrived: others may wait
     // for their arrival.
@@ -131,17 +124,17 @@ std::string dispatched(const RunSummary& run, const Event& e) {
   } else if (d.left == d.rival.left) {
     // A preemption already names the one it ties with.
     const std::string with =
-        d.rival.id == d.previous.id ? std::string() : " with " + claim(policy, d.rival);
+        d.rival.id == d.previous.id ? std::string() : " with " + claimed(policy, d.rival);
     if (run.rules == Rules::kTextbook) {
-      text +=
-          fmt::format("{}{}, a tie: P{} {}", sjf ? "equal burst" : "equal time left", with, p.id,
-                      p.arrival < d.rivalArrival ? "arrived earlier" : "has the lower id");
+      text += fmt::format("{}{}, a tie: {} {}", sjf ? "equal burst" : "equal time left", with,
+                          label(p.id),
+                          p.arrival < d.rivalArrival ? "arrived earlier" : "has the lower id");
     } else {
-      text += fmt::format("{}{}, a tie: the queue's order puts P{} first",
-                          sjf ? "equal burst" : "equal time left", with, p.id);
+      text += fmt::format("{}{}, a tie: the queue's order puts {} first",
+                          sjf ? "equal burst" : "equal time left", with, label(p.id));
     }
   } else {
-    text += fmt::format("not the least: {} has less", claim(policy, d.rival));
+    text += fmt::format("not the least: {} has less", claimed(policy, d.rival));
   }
   if (d.waiting > 0) {
     const auto shown = std::min<std::size_t>(static_cast<std::size_t>(d.waiting), Dispatch::kShown);
@@ -149,7 +142,7 @@ std::string dispatched(const RunSummary& run, const Event& e) {
     for (std::size_t i = 0; i < shown; ++i) {
       if (i > 0)
         text += i + 1 == shown && shown == static_cast<std::size_t>(d.waiting) ? " and " : ", ";
-      text += claim(policy, d.shown[i]);
+      text += claimed(policy, d.shown[i]);
     }
     if (static_cast<std::size_t>(d.waiting) > shown) {
       text += fmt::format(" and {} more", static_cast<std::size_t>(d.waiting) - shown);
@@ -168,13 +161,13 @@ std::string describe(const RunSummary& run, const Event& e) {
   const ProcessRun& p = *e.process;
   switch (e.kind) {
     case Event::Kind::kArrival: {
-      std::string text = fmt::format("P{} arrives, burst {}", p.id, p.burst);
+      std::string text = fmt::format("{} arrives, burst {}", label(p.id), p.burst);
       if (p.firstRun >= 0 && p.firstRun < p.arrival) text += " (it ran before its arrival)";
       return text;
     }
     case Event::Kind::kCompletion:
-      return fmt::format("P{} finishes: turnaround {}, waiting {}", p.id, p.completion - p.arrival,
-                         p.completion - p.arrival - p.burst);
+      return fmt::format("{} finishes: turnaround {}, waiting {}", label(p.id),
+                         p.completion - p.arrival, p.completion - p.arrival - p.burst);
     case Event::Kind::kDispatch:
     case Event::Kind::kIdle:
       break;

@@ -2,10 +2,7 @@
 
 #include <fmt/core.h>
 
-#include <cerrno>
 #include <string>
-#include <system_error>
-#include <vector>
 
 namespace report {
 
@@ -23,7 +20,7 @@ void TraceReader::feed(std::string_view bytes) {
   try {
     lines_.feed(bytes, line, longest);
   } catch (const LineError& e) {
-    throw TraceError(lines_.lines() - e.back(), e.what());
+    throw InputError(lines_.lines() - e.back(), e.what());
   }
 }
 
@@ -31,30 +28,20 @@ RunSummary TraceReader::finish() {
   if (finished_) throw std::logic_error("TraceReader::finish called twice");
   finished_ = true;
   try {
-    if (lines_.crOnly()) throw TraceError(1, kCrOnly);
+    if (lines_.crOnly()) throw InputError(1, kCrOnly);
     if (run_) return run_->finish(lines_.rest());
-    if (lines_.empty()) throw TraceError(0, "the input is empty: there is no trace to report");
-    throw TraceError(
+    if (lines_.empty()) throw InputError(0, "the input is empty: there is no trace to report");
+    throw InputError(
         0, fmt::format("no simulation in this trace: {}", opening_.noSimulation(lines_.rest())));
   } catch (const LineError& e) {
     // Only the last line, which no line break ends, is left to judge.
-    throw TraceError(lines_.lines() + 1 - e.back(), e.what());
+    throw InputError(lines_.lines() + 1 - e.back(), e.what());
   }
 }
 
-RunSummary readTrace(std::FILE* in, bool explain) {
+RunSummary readTrace(NamedInput& input, bool explain) {
   TraceReader reader(explain);
-  std::vector<char> buffer(std::size_t{1} << 20);
-  for (;;) {
-    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), in);
-    if (got > 0) reader.feed(std::string_view(buffer.data(), got));
-    if (got < buffer.size()) {
-      if (std::ferror(in) != 0) {
-        throw std::system_error(errno, std::generic_category());
-      }
-      if (std::feof(in) != 0) break;
-    }
-  }
+  input.read(std::size_t{1} << 20, [&reader](std::string_view bytes) { reader.feed(bytes); });
   return reader.finish();
 }
 

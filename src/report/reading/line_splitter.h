@@ -16,7 +16,7 @@ class LineSplitter {
  public:
   // Calls `onLine(text)` for each line that `bytes` completes, with lines()
   // already counting it. `longest()` bounds a line still waiting for its
-  // break: a longer one throws TraceError, so that a broken input cannot fill
+  // break: a longer one throws InputError, so that a broken input cannot fill
   // memory.
   template <class OnLine, class Longest>
   void feed(std::string_view bytes, OnLine&& onLine, Longest&& longest) {

@@ -112,7 +112,9 @@ struct Layout {
   double plotWidth = 0;
   double plotHeight = 0;
   bool table = false;
-  std::array<double, kFigureCount> columnRight{};  // where each column's figures end
+  // Where each column's figures end, from column::kArrival on: the table has
+  // no column of ids, which label the rows.
+  std::array<double, column::kCount> columnRight{};
   double width = 0;
   double height = 0;
 
@@ -130,7 +132,7 @@ Layout layOut(const RunSummary& run, bool anyMarked, double headingsWidth) {
   const auto ticks = static_cast<double>(std::max<std::int64_t>(run.ticks, 1));
   int widestId = 0;
   for (const ProcessRun& p : run.processes) widestId = std::max(widestId, p.id);
-  l.left = kMargin + textWidth(1 + std::to_string(widestId).size()) + 8;
+  l.left = kMargin + textWidth(label(widestId).size()) + 8;
   l.tickWidth = std::clamp(kPlotWidth / ticks, kMinTick, kMaxTick);
   l.tickWidth = std::min(l.tickWidth, kMaxPlotWidth / ticks);
   l.rowHeight = std::clamp(kRowsHeight / static_cast<double>(rows), kMinRow, kMaxRow);
@@ -140,19 +142,19 @@ Layout layOut(const RunSummary& run, bool anyMarked, double headingsWidth) {
   double right = l.left + l.plotWidth + textWidth(std::to_string(run.ticks).size()) / 2;
   l.table = !run.processes.empty() && run.processes.size() <= kMaxTableRows;
   if (l.table) {
-    std::array<std::size_t, kFigureCount> characters{};
-    for (std::size_t c = 0; c < kFigureCount; ++c) {
-      characters[c] = std::string_view(kFigureNames[c]).size();
+    std::array<std::size_t, column::kCount> characters{};
+    for (std::size_t c = column::kArrival; c < column::kCount; ++c) {
+      characters[c] = kColumns[c].heading.size();
     }
     for (const ProcessRun& p : run.processes) {
       const auto figures = figureRow(figuresOf(p));
-      for (std::size_t c = 0; c < kFigureCount; ++c) {
+      for (std::size_t c = column::kArrival; c < column::kCount; ++c) {
         const std::size_t size = figures[c] ? std::to_string(*figures[c]).size() : 1;
         characters[c] = std::max(characters[c], size + (anyMarked ? 1 : 0));
       }
     }
     right += kColumnGap;
-    for (std::size_t c = 0; c < kFigureCount; ++c) {
+    for (std::size_t c = column::kArrival; c < column::kCount; ++c) {
       right += kColumnGap + textWidth(characters[c]);
       l.columnRight[c] = right;
     }
@@ -203,26 +205,27 @@ void axis(Output& out, const Layout& l, std::int64_t ticks) {
 // The figures beside the rows, their headings above and the averages below.
 void table(Output& out, const Layout& l, const RunSummary& run, const Figures& figures) {
   const bool anyMarked = !figures.ranBeforeArrival.empty();
-  for (std::size_t c = 0; c < kFigureCount; ++c) {
-    text(out, "head", l.columnRight[c], kTop - 8, kFigureNames[c]);
+  for (std::size_t c = column::kArrival; c < column::kCount; ++c) {
+    text(out, "head", l.columnRight[c], kTop - 8, kColumns[c].heading);
   }
   for (std::size_t i = 0; i < run.processes.size(); ++i) {
     const ProcessFigures f = figuresOf(run.processes[i]);
     const auto values = figureRow(f);
-    for (std::size_t c = 0; c < kFigureCount; ++c) {
+    for (std::size_t c = column::kArrival; c < column::kCount; ++c) {
       std::string cell = values[c] ? std::to_string(*values[c]) : "-";
-      if (anyMarked) cell += f.ranBeforeArrival && values[c] && c >= kFromArrival ? '*' : ' ';
+      if (anyMarked) {
+        cell += f.ranBeforeArrival && values[c] && c >= column::kTurnaround ? '*' : ' ';
+      }
       text(out, "figure", l.columnRight[c], l.rowText(i), cell);
     }
   }
-  const std::array<const Average*, kFigureCount - kFromArrival> averages = {
-      &figures.turnaround, &figures.waiting, &figures.response};
   const double below = l.bottom() + 18;
-  const double tableLeft = l.columnRight[0] - textWidth(std::string_view(kFigureNames[0]).size());
-  text(out, "note", tableLeft, below, "average");
-  for (std::size_t k = 0; k < averages.size(); ++k) {
-    const std::optional<double> value = averages[k]->value();
-    text(out, "figure", l.columnRight[kFromArrival + k], below,
+  const double tableLeft =
+      l.columnRight[column::kArrival] - textWidth(kColumns[column::kArrival].heading.size());
+  text(out, "note", tableLeft, below, kAveragesHeading);
+  for (std::size_t c = column::kTurnaround; c < column::kCount; ++c) {
+    const std::optional<double> value = figures.average(c).value();
+    text(out, "figure", l.columnRight[c], below,
          value ? fmt::format("{:.2f}{}", *value, anyMarked ? " " : "") : "-");
   }
   if (anyMarked) {
@@ -294,7 +297,7 @@ void renderSvg(Output& out, const RunSummary& run, const Figures& figures) {
   }
   axis(out, l, run.ticks);
   for (std::size_t i = 0; i < run.processes.size(); ++i) {
-    text(out, "label", l.left - 8, l.rowText(i), fmt::format("P{}", run.processes[i].id));
+    text(out, "label", l.left - 8, l.rowText(i), label(run.processes[i].id));
   }
   if (l.table) table(out, l, run, figures);
 
@@ -311,9 +314,9 @@ void renderSvg(Output& out, const RunSummary& run, const Figures& figures) {
     }
     const auto row = static_cast<std::size_t>(s.id - 1);
     out.print(R"(<rect class="run" x="{:.2f}" y="{:.2f}" width="{:.2f}" height="{:.2f}" fill="{}">)"
-              "<title>P{} runs from tick {} to {}</title></rect>\n",
+              "<title>{} runs from tick {} to {}</title></rect>\n",
               l.x(s.start), l.y(row) + gap, l.x(s.end) - l.x(s.start), l.rowHeight - 2 * gap,
-              colour(s.id), s.id, s.start, s.end);
+              colour(s.id), label(s.id), s.start, s.end);
   }
   out.write("</svg>\n");
 }
@@ -361,17 +364,17 @@ void renderSvgRuns(Output& out, const std::vector<NamedRun>& runs) {
                   l.x(s.start), l.y(i) + gap, width, l.rowHeight - 2 * gap, s.start, s.end);
         continue;
       }
+      const std::string name = label(s.id);
       out.print(
           R"(<rect class="run" x="{:.2f}" y="{:.2f}" width="{:.2f}" height="{:.2f}" fill="{}">)"
-          "<title>P{} runs from tick {} to {}</title></rect>\n",
-          l.x(s.start), l.y(i) + gap, width, l.rowHeight - 2 * gap, colour(s.id), s.id, s.start,
+          "<title>{} runs from tick {} to {}</title></rect>\n",
+          l.x(s.start), l.y(i) + gap, width, l.rowHeight - 2 * gap, colour(s.id), name, s.start,
           s.end);
       // The name inside its bar where it fits.
-      const std::string label = fmt::format("P{}", s.id);
-      if (width >= textWidth(label.size()) + 4) {
+      if (width >= textWidth(name.size()) + 4) {
         out.print(R"(<text class="tick" x="{:.2f}" y="{:.2f}">{}</text>)"
                   "\n",
-                  l.x(s.start) + width / 2, l.rowText(i), label);
+                  l.x(s.start) + width / 2, l.rowText(i), name);
       }
     }
   }

@@ -1,10 +1,25 @@
 #include "metrics.h"
 
+#include <stdexcept>
+
 namespace report {
 
 std::optional<double> Average::value() const {
   if (count == 0) return std::nullopt;
   return static_cast<double>(sum) / static_cast<double>(count);
+}
+
+const Average& Figures::average(std::size_t c) const {
+  switch (c) {
+    case column::kTurnaround:
+      return turnaround;
+    case column::kWaiting:
+      return waiting;
+    case column::kResponse:
+      return response;
+    default:
+      throw std::logic_error("only turnaround, waiting and response have averages");
+  }
 }
 
 ProcessFigures figuresOf(const ProcessRun& process) {
@@ -25,8 +40,8 @@ ProcessFigures figuresOf(const ProcessRun& process) {
   return f;
 }
 
-std::array<std::optional<std::int64_t>, kFigureCount> figureRow(const ProcessFigures& f) {
-  return {f.arrival, f.burst, f.firstRun, f.completion, f.turnaround, f.waiting, f.response};
+std::array<std::optional<std::int64_t>, column::kCount> figureRow(const ProcessFigures& f) {
+  return {f.id, f.arrival, f.burst, f.firstRun, f.completion, f.turnaround, f.waiting, f.response};
 }
 
 Figures computeFigures(const RunSummary& run) {

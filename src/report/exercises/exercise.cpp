@@ -1,10 +1,11 @@
 #include "exercise.h"
 
+#include <fmt/core.h>
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
-#include "render.h"
 #include "run_wording.h"
 
 namespace report {
@@ -12,13 +13,8 @@ namespace report {
 namespace {
 
 void requireExercise(const RunSummary& run) {
-  if (run.policy == Policy::kUnknown) {
-    throw std::invalid_argument(
-        "the trace does not name its policy (it starts at the listing): an exercise needs it");
-  }
-  if (!run.listingComplete) {
-    throw std::invalid_argument("the trace stops inside the listing of processes");
-  }
+  const std::string_view refusal = exerciseRefusal(run);
+  if (!refusal.empty()) throw std::invalid_argument(std::string(refusal));
 }
 
 // The title of the sheet: the policy and rules, and the processes, without
@@ -29,6 +25,14 @@ std::string exerciseTitle(const RunSummary& run) {
 }
 
 }  // namespace
+
+std::string_view exerciseRefusal(const RunSummary& run) {
+  if (run.policy == Policy::kUnknown) {
+    return "the trace does not name its policy (it starts at the listing): an exercise needs it";
+  }
+  if (!run.listingComplete) return "the trace stops inside the listing of processes";
+  return {};
+}
 
 const char* rulesText(const RunSummary& run) {
   const bool srtf = run.policy == Policy::kSrtf;
@@ -60,44 +64,55 @@ void renderExercise(Output& out, const RunSummary& run) {
   out.print("Exercise: {}, {}\n\nRules\n\n{}", exerciseTitle(run),
             counted(count, "process", "processes"), rulesText(run));
 
-  std::size_t idWidth = 2;
-  for (const ProcessRun& p : run.processes) {
-    idWidth = std::max(idWidth, 1 + std::to_string(p.id).size());
-  }
+  // What the sheet gives of each process: its id, arrival and burst.
+  const std::string_view id = kColumns[column::kId].heading;
+  const std::string_view arrival = kColumns[column::kArrival].heading;
+  const std::string_view burst = kColumns[column::kBurst].heading;
+  std::size_t idWidth = id.size();
+  for (const ProcessRun& p : run.processes) idWidth = std::max(idWidth, label(p.id).size());
   out.write("\nProcesses\n\n");
-  out.print("{:<{}}  arrival  burst\n", "id", idWidth);
+  out.print("{:<{}}  {}  {}\n", id, idWidth, arrival, burst);
   for (const ProcessRun& p : run.processes) {
-    out.print("{:<{}}  {:>7}  {:>5}\n", fmt::format("P{}", p.id), idWidth, p.arrival, p.burst);
+    out.print("{:<{}}  {:>{}}  {:>{}}\n", label(p.id), idWidth, p.arrival, arrival.size(),
+              p.burst, burst.size());
   }
 
-  // Blank cells as wide as their headings.
-  const std::string headings = "first run  completion  turnaround  waiting  response";
-  const std::string blanks = "_________  __________  __________  _______  ________";
-  const std::size_t rowWidth = std::max(idWidth, std::size_t{7});  // "average"
+  // What the learner works out: the figures from the run, blank cells as wide
+  // as their headings, and the averages of those that have them.
+  std::string headings;
+  std::string blanks;
+  std::string averageBlanks;
+  for (std::size_t c = column::kFirstRun; c < column::kCount; ++c) {
+    const std::string_view heading = kColumns[c].heading;
+    if (c > column::kFirstRun) {
+      headings += "  ";
+      blanks += "  ";
+      averageBlanks += "  ";
+    }
+    headings += heading;
+    blanks.append(heading.size(), '_');
+    averageBlanks.append(heading.size(), c >= column::kTurnaround ? '_' : ' ');
+  }
+  const std::size_t rowWidth = std::max(idWidth, kAveragesHeading.size());
   out.write("\nTo fill in (ticks are numbered from 0)\n\n");
-  out.print("{:<{}}  {}\n", "id", rowWidth, headings);
-  for (const ProcessRun& p : run.processes) {
-    out.print("{:<{}}  {}\n", fmt::format("P{}", p.id), rowWidth, blanks);
-  }
-  out.print("{:<{}}  {}\n", "average", rowWidth,
-            "                       __________  _______  ________");
+  out.print("{:<{}}  {}\n", id, rowWidth, headings);
+  for (const ProcessRun& p : run.processes) out.print("{:<{}}  {}\n", label(p.id), rowWidth, blanks);
+  out.print("{:<{}}  {}\n", kAveragesHeading, rowWidth, averageBlanks);
 
-  out.write(
-      "\nDefinitions\n\n"
-      "  first run   the tick on which the process runs for the first time\n"
-      "  completion  its last tick + 1\n"
-      "  turnaround  completion - arrival\n"
-      "  waiting     turnaround - burst\n"
-      "  response    first run - arrival\n"
-      "  average     the sum over the processes divided by their number, to two\n"
-      "              decimal places\n");
+  out.write("\nDefinitions\n\n");
+  out.write(sheetDefinitions());
 }
 
 void renderBlankAnswers(Output& out, const RunSummary& run) {
   requireExercise(run);
-  out.write(kCsvHeader);
-  for (const ProcessRun& p : run.processes) out.print("{},{},{},,,,,\n", p.id, p.arrival, p.burst);
-  out.write("avg,,,,,,,\n");
+  static_assert(column::kId == 0 && column::kArrival == 1 && column::kBurst == 2,
+                "a row gives the id, the arrival and the burst first");
+  out.write(csvHeader());
+  const std::string unanswered(column::kCount - column::kFirstRun, ',');
+  for (const ProcessRun& p : run.processes) {
+    out.print("{},{},{}{}\n", p.id, p.arrival, p.burst, unanswered);
+  }
+  out.print("{}{}\n", kAveragesKey, std::string(column::kCount - 1, ','));
 }
 
 }  // namespace report

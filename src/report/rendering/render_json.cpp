@@ -1,9 +1,9 @@
+#include <array>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "check.h"
 #include "compare.h"
 #include "explain.h"
 #include "render.h"
@@ -153,22 +153,17 @@ void runMembers(JsonStream& json, const RunSummary& run, const Figures& figures,
   json.value("preemptions", figures.preemptions);
   json.beginArray("processes");
   for (const ProcessRun& p : run.processes) {
-    const ProcessFigures f = figuresOf(p);
+    const auto values = figureRow(figuresOf(p));
     Json j;
-    j["id"] = f.id;
-    j["arrival"] = f.arrival;
-    j["burst"] = f.burst;
-    j["first_run"] = orNull(f.firstRun);
-    j["completion"] = orNull(f.completion);
-    j["turnaround"] = orNull(f.turnaround);
-    j["waiting"] = orNull(f.waiting);
-    j["response"] = orNull(f.response);
+    for (std::size_t c = 0; c < column::kCount; ++c) j[std::string(kColumns[c].key)] = orNull(values[c]);
     json.value({}, j);
   }
   json.end();
-  json.value("averages", Json{{"turnaround", orNull(figures.turnaround.value())},
-                              {"waiting", orNull(figures.waiting.value())},
-                              {"response", orNull(figures.response.value())}});
+  Json averages;
+  for (std::size_t c = column::kTurnaround; c < column::kCount; ++c) {
+    averages[std::string(kColumns[c].key)] = orNull(figures.average(c).value());
+  }
+  json.value("averages", averages);
   json.beginArray("segments");
   for (const Segment& s : run.segments) {
     json.value({}, Json{{"id", s.id}, {"start", s.start}, {"end", s.end}});
@@ -207,18 +202,16 @@ void renderJsonRuns(Output& out, const std::vector<NamedRun>& runs, const Compar
   json.value("same_workload", comparison.sameWorkload);
   json.beginArray("runs");
   for (const ComparisonRow& row : comparison.rows) {
+    // In the order of kComparisonColumns.
+    const std::array<Json, kComparisonColumns.size()> values = {
+        Json(row.name),           policyOf(row.policy),        Json(row.processes),
+        Json(row.ticks),          orNull(row.turnaround),      orNull(row.waiting),
+        orNull(row.response),     Json(row.contextSwitches),   Json(row.preemptions),
+        Json(row.ranBeforeArrival), Json(row.workload)};
     Json j;
-    j["file"] = row.name;
-    j["policy"] = policyOf(row.policy);
-    j["processes"] = row.processes;
-    j["ticks"] = row.ticks;
-    j["turnaround"] = orNull(row.turnaround);
-    j["waiting"] = orNull(row.waiting);
-    j["response"] = orNull(row.response);
-    j["context_switches"] = row.contextSwitches;
-    j["preemptions"] = row.preemptions;
-    j["ran_before_arrival"] = row.ranBeforeArrival;
-    j["workload"] = row.workload;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      j[std::string(kComparisonColumns[i].key)] = values[i];
+    }
     json.value({}, j);
   }
   json.end();
@@ -226,7 +219,7 @@ void renderJsonRuns(Output& out, const std::vector<NamedRun>& runs, const Compar
   json.end();
 }
 
-// The check of a learner's answers, made here so that the JSON library is
+// The check of a learner's answers, written here so that the JSON library is
 // parsed by this one source (build time only).
 void renderCheckJson(Output& out, const CheckResult& result) {
   nlohmann::ordered_json doc;
@@ -237,12 +230,13 @@ void renderCheckJson(Output& out, const CheckResult& result) {
   nlohmann::ordered_json cells = nlohmann::ordered_json::array();
   for (const CheckedCell& cell : result.cells) {
     nlohmann::ordered_json item;
+    const std::string id(kColumns[column::kId].key);
     if (cell.average) {
-      item["id"] = "avg";
+      item[id] = std::string(kAveragesKey);
     } else {
-      item["id"] = cell.id;
+      item[id] = cell.id;
     }
-    item["column"] = kAnswerColumnNames[cell.column];
+    item["column"] = std::string(kColumns[cell.column].key);
     item["result"] = cell.mark == Mark::kRight   ? "right"
                      : cell.mark == Mark::kWrong ? "wrong"
                                                  : "unanswered";

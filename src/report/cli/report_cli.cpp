@@ -1,0 +1,309 @@
+#include "report_cli.h"
+
+#include <fmt/core.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "check_command.h"
+#include "command_io.h"
+#include "compare.h"
+#include "exercise.h"
+#include "metrics.h"
+#include "render.h"
+#include "run_wording.h"
+#include "safe_file.h"
+#include "spill_list.h"
+#include "trace_reader.h"
+
+namespace {
+
+using report::complain;
+
+constexpr int kReportFailed = 1;
+constexpr int kUsage = 2;
+constexpr int kDefaultWidth = 80;
+
+// What the command line asks for.
+struct Request {
+  std::vector<std::string> inputs;  // the traces; "-" alone when none is named
+  std::string format = "text";
+  std::optional<int> width;
+  bool timeline = false;
+  bool explain = false;
+  std::optional<std::string> svg;
+  bool exercise = false;
+  std::optional<std::string> answers;  // --check
+};
+
+// Reads the command line into `request`. Returns the status to exit with when
+// the run ends here: --help or --version written, or options that cannot be
+// parsed.
+std::optional<int> parseCommandLine(int argc, char** argv, Request& request) {
+  CLI::App app{
+      "Reads the output of a run of the scheduler (its trace) and reports it: a Gantt\n"
+      "chart and, for each process, the completion, turnaround, waiting and response\n"
+      "times, with their averages. Checks that every tick follows the run's policy.\n"
+      "Reads standard input when FILE is - or missing. Given several traces, shows\n"
+      "each run's chart and then the runs side by side.",
+      "scheduler-report"};
+  int width = 0;
+  std::string svgPath;
+  std::string answersPath;
+  app.add_option("FILE", request.inputs,
+                 "The traces: each the whole output of one run (at most one -)");
+  app.add_option("--format", request.format, "text (default), csv or json")
+      ->check(CLI::IsMember({"text", "csv", "json"}));
+  auto* widthOption = app.add_option("--width", width,
+                                     "Columns to fold the text report to (default: the "
+                                     "terminal's width, or 80)")
+                          ->check(CLI::Range(20, 100000));
+  app.add_flag("--timeline", request.timeline,
+               "Add a row per process and a column per tick to the text report");
+  app.add_flag("--explain", request.explain,
+               "Tell every arrival, dispatch (and why) and completion, tick by tick "
+               "(in JSON: an events array)");
+  auto* svgOption =
+      app.add_option("--svg", svgPath, "Also draw the Gantt chart as an SVG picture in this file");
+  app.add_flag("--exercise", request.exercise,
+               "Write the run as an exercise: the processes and a table to fill in, without "
+               "the answers (--format csv: the blank answer file)");
+  auto* checkOption =
+      app.add_option("--check", answersPath,
+                     "Check a learner's answers (CSV, as --exercise --format csv writes them) "
+                     "against the run")
+          ->type_name("ANSWERS");
+  app.set_version_flag("--version", "scheduler-report " SCHEDULER_VERSION,
+                       "Print the version and exit");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) {  // --help, --version
+      // Written here rather than by the options' library, so that a failed
+      // write (a full disk) is told and fails the run.
+      std::ostringstream text;
+      app.exit(e, text);
+      if (std::fputs(text.str().c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
+        const std::string why = std::strerror(errno);
+        complain(fmt::format("write error: {}", why));
+        return kReportFailed;
+      }
+      return 0;
+    }
+    complain(e.what());
+    std::fputs("Run with --help for more information.\n", stderr);
+    return kUsage;
+  }
+  if (request.inputs.empty()) request.inputs.emplace_back("-");
+  if (widthOption->count() > 0) request.width = width;
+  if (svgOption->count() > 0) request.svg = svgPath;
+  if (checkOption->count() > 0) request.answers = answersPath;
+  return std::nullopt;
+}
+
+// Whether `path` is the trace `input` under another name (a link, ./t.txt),
+// or, for "-", the file on standard input.
+bool isTraceFile(const std::string& path, const std::string& input) {
+  struct stat named {};
+  struct stat trace {};
+  const bool known =
+      input == "-" ? fstat(STDIN_FILENO, &trace) == 0 : ::stat(input.c_str(), &trace) == 0;
+  return known && ::stat(path.c_str(), &named) == 0 && named.st_dev == trace.st_dev &&
+         named.st_ino == trace.st_ino;
+}
+
+// Why `path` cannot take the picture of `inputs`, or empty when it can:
+// checked before anything is opened.
+std::string svgRefusal(const std::string& path, const std::vector<std::string>& inputs) {
+  if (path.empty()) return "--svg: the SVG needs a file name";
+  if (path == "-") return "--svg -: the SVG needs a file, not standard output";
+  for (const std::string& input : inputs) {
+    if (path == input || isTraceFile(path, input)) {
+      return fmt::format("--svg {}: the picture would overwrite the trace it is drawn from", path);
+    }
+  }
+  return {};
+}
+
+// Why the options cannot be used together, or empty when they can. Each
+// refusal is here once, in the order they are judged.
+std::string usageRefusal(const Request& r) {
+  const bool check = r.answers.has_value();
+  const bool special = r.exercise || check;
+  if (std::count(r.inputs.begin(), r.inputs.end(), "-") > 1) {
+    return "standard input (-) can be read only once";
+  }
+  if (r.format != "text" && (r.timeline || r.width)) {
+    return "--timeline and --width go with --format text";
+  }
+  if (r.format == "csv" && r.explain) return "--explain goes with --format text or json";
+  if (r.exercise && check) return "--exercise and --check cannot be used together";
+  if (special && r.inputs.size() > 1) {
+    return r.exercise ? "--exercise takes one trace" : "--check takes one trace";
+  }
+  if (special && (r.timeline || r.width || r.svg || r.explain)) {
+    return "--timeline, --width, --svg and --explain go with the report, not with --exercise or "
+           "--check";
+  }
+  if (r.exercise && r.format == "json") return "--exercise writes text or csv";
+  if (check && r.format == "csv") return "--check writes text or json";
+  if (check && *r.answers == "-" && r.inputs.front() == "-") {
+    return "--check: the answers and the trace cannot both be standard input";
+  }
+  if (r.svg) return svgRefusal(*r.svg, r.inputs);
+  return {};
+}
+
+// The terminal's width when standard output is one, else the default.
+int defaultWidth() {
+  winsize size{};
+  if (isatty(STDOUT_FILENO) != 0 && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
+      size.ws_col > 0) {
+    return size.ws_col;
+  }
+  return kDefaultWidth;
+}
+
+// Reads every trace the request names, with its figures. Returns false,
+// having said why, at the first that cannot be reported.
+bool readRuns(const Request& request, std::vector<report::NamedRun>& runs) {
+  runs.resize(request.inputs.size());
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    report::NamedRun& r = runs[i];
+    r.name = report::inputName(request.inputs[i]);
+    const bool read = report::readInput(request.inputs[i], [&](report::NamedInput& input) {
+      r.run = report::readTrace(input, request.explain);
+    });
+    if (!read) return false;
+    r.figures = report::computeFigures(r.run);
+  }
+  return true;
+}
+
+// Draws the runs into `picture`, put in place whole. Returns false, having
+// said why, when it cannot be.
+bool draw(report::SafeFile& picture, const std::vector<report::NamedRun>& runs) {
+  try {
+    const bool drawn = picture.write([&runs](std::FILE* file) {
+      report::Output out(file);
+      if (runs.size() == 1) {
+        report::renderSvg(out, runs.front().run, runs.front().figures);
+      } else {
+        report::renderSvgRuns(out, runs);
+      }
+      out.flush();
+    });
+    if (drawn) return true;
+    complain(picture.failure());
+  } catch (const report::SpillError& e) {
+    complain(e.what());  // the picture's temporary file is removed on the way
+  }
+  return false;
+}
+
+// What goes to standard output: the exercise, the run's report, or the runs
+// side by side.
+void writeReport(report::Output& out, const Request& request,
+                 const std::vector<report::NamedRun>& runs) {
+  const report::TextOptions options{request.width.value_or(defaultWidth()), request.timeline,
+                                    request.explain};
+  if (runs.size() > 1) {
+    const report::Comparison comparison = report::compareRuns(runs);
+    if (request.format == "csv") {
+      report::renderComparisonCsv(out, comparison);
+    } else if (request.format == "json") {
+      report::renderJsonRuns(out, runs, comparison, request.explain);
+    } else {
+      for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (i > 0) out.write("\n");
+        report::renderTextBrief(out, runs[i].name, runs[i].run, options);
+      }
+      report::renderComparisonText(out, comparison);
+    }
+    return;
+  }
+  const report::NamedRun& r = runs.front();
+  if (request.exercise && request.format == "csv") {
+    report::renderBlankAnswers(out, r.run);
+  } else if (request.exercise) {
+    report::renderExercise(out, r.run);
+  } else if (request.format == "csv") {
+    report::renderCsv(out, r.run);
+  } else if (request.format == "json") {
+    report::renderJson(out, r.run, r.figures, request.explain);
+  } else {
+    report::renderText(out, r.run, r.figures, options);
+  }
+}
+
+// The report, the exercise, or the runs side by side, of options that can be
+// used together.
+int reportRuns(const Request& request) {
+  // The picture's file is made at once (under a temporary name), so that one
+  // that cannot be written is refused before a long trace is read.
+  std::optional<report::SafeFile> picture;
+  if (request.svg) {
+    picture.emplace(*request.svg);
+    if (!picture->failure().empty()) {
+      complain(picture->failure());
+      return kReportFailed;
+    }
+  }
+  std::vector<report::NamedRun> runs;
+  if (!readRuns(request, runs)) return kReportFailed;
+  // The picture is written whole before anything goes to standard output.
+  if (picture && !draw(*picture, runs)) return kReportFailed;
+  for (const report::NamedRun& r : runs) {
+    const std::string warning = report::stopsEarly(r.run);
+    if (!warning.empty()) complain(fmt::format("{}: warning: {}", r.name, warning));
+  }
+  if (request.exercise) {
+    const std::string_view refusal = report::exerciseRefusal(runs.front().run);
+    if (!refusal.empty()) {
+      complain(fmt::format("{}: {}", runs.front().name, refusal));
+      return kReportFailed;
+    }
+  }
+  return report::writeOutput([&](report::Output& out) { writeReport(out, request, runs); })
+             ? 0
+             : kReportFailed;
+}
+
+int reportMain(int argc, char** argv) {
+  Request request;
+  if (const std::optional<int> status = parseCommandLine(argc, argv, request)) return *status;
+  if (const std::string refusal = usageRefusal(request); !refusal.empty()) {
+    complain(refusal);
+    return kUsage;
+  }
+  if (request.answers) {
+    return report::runCheck(*request.answers, request.inputs.front(), request.format == "json");
+  }
+  return reportRuns(request);
+}
+
+}  // namespace
+
+int runReport(int argc, char** argv) {
+  // Past a limit on file sizes a write fails, with its message and status 1,
+  // rather than the process being killed half way through a picture.
+  std::signal(SIGXFSZ, SIG_IGN);
+  try {
+    return reportMain(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("scheduler-report: out of memory\n", stderr);
+    return kReportFailed;
+  }
+}
