@@ -10,7 +10,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "json_doc.h"
 #include "made_up_trace.h"
@@ -116,6 +119,12 @@ TEST(ReportCommand, RefusalsSayWhyOnStandardErrorOnly) {
        "scheduler-report: cannot open /nonexistent/trace.txt: No such file or directory"},
       {"\"$REPORT\" --svg /nonexistent/run.svg", good, 1, "scheduler-report: cannot write"},
       {"\"$REPORT\" /", "", 1, "scheduler-report: cannot read /: Is a directory"},
+      // Inputs that cannot be read are told alike under --check, with its status.
+      {"\"$REPORT\" --check - /", "", 2, "scheduler-report: cannot read /: Is a directory"},
+      {"\"$REPORT\" --check /nonexistent/answers.csv -", good, 2,
+       "scheduler-report: cannot open /nonexistent/answers.csv: No such file or directory"},
+      {"\"$REPORT\" --check - -", "", 2,
+       "scheduler-report: --check: the answers and the trace cannot both be standard input"},
       {"\"$REPORT\" --svg /dev/full", good, 1,
        "scheduler-report: cannot write /dev/full: No space left on device"},
       {"\"$REPORT\" > /dev/full", good, 1,
@@ -329,37 +338,86 @@ Measured measure(std::vector<std::string> args, rlim_t addressSpace = 0) {
   return measured;
 }
 
-// A listing of a million processes, ten times what the simulator makes: the
-// report's memory grows with the processes, by a few dozen bytes each, and
-// not with the size of what it writes.
-TEST(ReportCommand, AMillionProcessesFitInBoundedMemory) {
+// A listing of `processes` processes and no tick, written a line at a time:
+// this process stays small, as the peak of a child may count what it shares
+// with this one when it starts.
+void writeListing(const std::string& path, int processes) {
+  std::ofstream file(path, std::ios::binary);
+  file << trace::kListingHeaderLine;
+  for (int id = 1; id <= processes; ++id) file << "\n0 " << 1 + id % 10 << ' ' << id << "\n";
+  file << "\n\n";
+}
+
+// The report's memory grows with the processes, by no more than the bytes a
+// process that bench/README.md gives, and not with what it writes: its peak
+// grows from 25,000 processes to 100,000, the largest run the simulator
+// makes, by that much a process, in every format. (Four times as many, so
+// that every table that doubles in steps grows alike.) Where memory runs
+// out, it says so in one line naming the trace.
+TEST(ReportCommand, MemoryGrowsByTheDocumentedBytesAProcess) {
 #if defined(SCHEDULER_SANITIZED)
   GTEST_SKIP() << "the sanitizer's own memory would be measured with the report's";
 #endif
-  const std::string path = scratchPath("million.txt");
-  {
-    // Freed before the report starts: a child's peak counts what it shares
-    // with this process when it starts.
-    std::string listing = std::string(trace::kCountPrompt) + trace::kMenu + "\n" +
-                          trace::kChoicePrompt + trace::kListingHeader;
-    constexpr int kProcesses = 1000000;
-    for (int id = 1; id <= kProcesses; ++id) {
-      listing += "\n0 " + std::to_string(1 + id % 10) + " " + std::to_string(id) + "\n";
-    }
-    writeFile(path, listing + "\n\n");
+  constexpr int kFew = 25000;
+  constexpr int kMany = 100000;
+  constexpr double kDocumentedBytes = 160;
+  constexpr double kMargin = 1.15;
+  const std::string few = scratchPath("few.txt");
+  const std::string many = scratchPath("many.txt");
+  writeListing(few, kFew);
+  writeListing(many, kMany);
+  for (const char* format : {"text", "csv", "json"}) {
+    SCOPED_TRACE(format);
+    const Measured small = measure({"--format", format, few});
+    const Measured large = measure({"--format", format, many});
+    EXPECT_EQ(small.status, 0) << small.err;
+    EXPECT_EQ(large.status, 0) << large.err;
+    const double perProcess =
+        static_cast<double>(large.peakKiB - small.peakKiB) * 1024 / (kMany - kFew);
+    EXPECT_LT(perProcess, kDocumentedBytes * kMargin)
+        << "peaks of " << small.peakKiB << " and " << large.peakKiB << " KiB";
   }
 
-  constexpr long kBoundKiB = 256L * 1024;
-  for (const char* format : {"text", "csv", "json"}) {
-    const Measured m = measure({"--format", format, path});
-    EXPECT_EQ(m.status, 0) << format << "\n" << m.err;
-    EXPECT_LT(m.peakKiB, kBoundKiB) << format;
-  }
-  // Too little memory for the run: one line, status 1.
-  const Measured starved = measure({path}, rlim_t{16} << 20);
+  // Too little memory for the run: one line, status 1 (2 under --check).
+  const Measured starved = measure({many}, rlim_t{16} << 20);
   EXPECT_EQ(starved.status, 1);
-  EXPECT_EQ(starved.err, "scheduler-report: " + path + ": out of memory\n");
-  std::remove(path.c_str());
+  EXPECT_EQ(starved.err, "scheduler-report: " + many + ": out of memory\n");
+  const Measured checked = measure({"--check", "/dev/null", many}, rlim_t{16} << 20);
+  EXPECT_EQ(checked.status, 2);
+  EXPECT_EQ(checked.err, "scheduler-report: " + many + ": out of memory\n");
+  std::remove(few.c_str());
+  std::remove(many.c_str());
+}
+
+// Ten times the ticks cost no more memory, on a run whose segments do not
+// grow: the first of two processes runs 10,000 or 100,000 ticks with the
+// other in every ready queue, then the other runs to its end.
+TEST(ReportCommand, MemoryDoesNotGrowWithTicks) {
+#if defined(SCHEDULER_SANITIZED)
+  GTEST_SKIP() << "the sanitizer's own memory would be measured with the report's";
+#endif
+  constexpr long kMarginKiB = 512;
+  const std::string shorter = scratchPath("shorter.txt");
+  const std::string longer = scratchPath("longer.txt");
+  ASSERT_EQ(run("\"$SCHEDULER\" -p srtf -l 0:10000,0:10001 > '" + shorter + "' && " +
+                "\"$SCHEDULER\" -p srtf -l 0:100000,0:100001 > '" + longer + "'")
+                .status,
+            0);
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"--explain"}, {"--format", "json", "--explain"}}) {
+    SCOPED_TRACE(options.size() == 1 ? "text" : "json");
+    std::vector<std::string> args = options;
+    args.push_back(shorter);
+    const Measured small = measure(args);
+    args.back() = longer;
+    const Measured large = measure(args);
+    EXPECT_EQ(small.status, 0) << small.err;
+    EXPECT_EQ(large.status, 0) << large.err;
+    EXPECT_LT(std::abs(large.peakKiB - small.peakKiB), kMarginKiB)
+        << "peaks of " << small.peakKiB << " and " << large.peakKiB << " KiB";
+  }
+  std::remove(shorter.c_str());
+  std::remove(longer.c_str());
 }
 
 // A trace that names no policy and switches process on nearly every tick:
