@@ -274,7 +274,7 @@ TEST(TickLoop, WritesToAFullDeviceThrow) {
   const int full = open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0) << std::strerror(errno);
   const std::vector<std::pair<const char*, void (*)()>> bodies = {
-      {"listing", display}, {"ticks", [] { runTicks(50, sort); }}};
+      {"listing", display}, {"ticks", [] { readyRT(50); }}};
   for (const auto& [name, body] : bodies) {
     TestList list(records);
     const StdoutRedirect redirect(full);
