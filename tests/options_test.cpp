@@ -1,6 +1,7 @@
 // The program with options, run as a user runs it.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,39 @@ TEST(Options, ACountRunsTheSessionsWorkloadUnderAHeading) {
     ASSERT_EQ(run.out.substr(0, c.heading.size() + 1), c.heading + "\n");
     ASSERT_EQ(session.out.substr(0, c.prompts.size()), c.prompts);
     EXPECT_EQ(run.out.substr(c.heading.size()), session.out.substr(c.prompts.size()));
+    EXPECT_EQ(run.status, 0);
+  }
+}
+
+// The first line of a run and who runs each tick ("Idle" for none), from the
+// trace's lines.
+std::string headingAndTicks(const std::string& run) {
+  std::string out = run.substr(0, run.find('\n'));
+  const std::string running = trace::kRunning;
+  std::istringstream lines(run);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(running, 0) == 0) out += " " + line.substr(running.size());
+    if (line == trace::kIdle) out += " Idle";
+  }
+  return out;
+}
+
+// Each policy and rules pairs a heading with its own loop: one workload on
+// which all of them differ. P1 arrives at 3 with 3 ticks, P2 at 1 with 4, P3 at
+// 2 with 1. The program's rules run P2 before it arrives; the program's SJF
+// keeps it to its end where SRTF lets P3 in; the textbook idles first, and its
+// SRTF lets P3 in on its arrival.
+TEST(Options, EachPolicyAndRulesWriteTheirHeadingAndTheirSchedule) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"-p srtf", kHeadingSrtf + " 2 2 3 2 2 1 1 1"},
+      {"-p srtf -r program", kHeadingSrtf + " 2 2 3 2 2 1 1 1"},
+      {"-p sjf", kHeadingSjf + " 2 2 2 2 3 1 1 1"},
+      {"-p srtf -r textbook", kHeadingSrtf + ", textbook rules Idle 2 3 2 2 2 1 1 1"},
+      {"-p sjf -r textbook", kHeadingSjf + ", textbook rules Idle 2 2 2 2 3 1 1 1"},
+  };
+  for (const auto& [args, expected] : cases) {
+    const Result run = runWith(args + " -l 3:3,1:4,2:1");
+    EXPECT_EQ(headingAndTicks(run.out), expected) << args;
     EXPECT_EQ(run.status, 0);
   }
 }

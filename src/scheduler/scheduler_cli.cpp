@@ -16,8 +16,8 @@
 
 #include "console.h"
 #include "input_text.h"
+#include "run_choice.h"
 #include "stream_error.h"
-#include "tick_loop.h"
 #include "trace_format.h"
 #include "workload.h"
 #include "workload_reader.h"
@@ -73,7 +73,7 @@ struct Request {
   std::optional<std::string> file;  // --workload
   bool printWorkload = false;
   bool rulesGiven = false;
-  bool textbook = false;  // --rules textbook
+  Rules rules = Rules::kProgram;
 };
 
 // Refuses the combinations that make no run; the order of the checks decides
@@ -142,18 +142,8 @@ Workload workloadOf(const Request& r) {
 void write(const Request& r, const Workload& jobs) {
   if (r.printWorkload) {
     writeWorkload(jobs);
-  } else if (r.textbook) {
-    // The listing's leading line break ends the heading.
-    const bool srtf = *r.policy == Policy::kSrtf;
-    requireWritten(
-        std::fputs(srtf ? trace::kHeadingSrtfTextbook : trace::kHeadingSjfTextbook, stdout) != EOF);
-    writeRun(jobs, srtf ? readyRTTextbook : readyJFTextbook);
-  } else if (*r.policy == Policy::kSrtf) {
-    requireWritten(std::fputs(trace::kHeadingSrtf, stdout) != EOF);
-    writeRun(jobs, readyRT);
   } else {
-    requireWritten(std::fputs(trace::kHeadingSjf, stdout) != EOF);
-    writeRun(jobs, readyJFWithArrivals);
+    writeChosenRun(chooseRun(*r.policy, r.rules, Origin::kOptions), jobs);
   }
   requireWritten(std::fflush(stdout) == 0);
 }
@@ -234,7 +224,7 @@ int runScheduler(int argc, char** argv) {
                                   input_text::quoted(rules))};
       }
       request.rulesGiven = true;
-      request.textbook = name == "textbook";
+      request.rules = name == "textbook" ? Rules::kTextbook : Rules::kProgram;
     }
     if (listOption->count() > 0) request.list = list;
     if (fileOption->count() > 0) request.file = file;
