@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "expected_texts.h"
+#include "help_text.h"
 #include "program_support.h"
 #include "trace_format.h"
 
@@ -32,6 +33,21 @@ TEST(Options, HelpAndVersionGoToStandardOutput) {
   for (const Result& r : {version, help}) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
+  }
+  // Within 80 columns, values by their names, and in the program's words.
+  EXPECT_EQ(helpFaults(help.out), std::vector<std::string>{});
+  EXPECT_NE(help.out.find("  -r,--rules RULES            program (default) or textbook: the "
+                          "textbook idles\n"
+                          "                              before arrivals;"),
+            std::string::npos)
+      << help.out;
+  EXPECT_NE(help.out.find("  --version                   Print the version and exit\n"),
+            std::string::npos);
+  // Nothing lost unseen: a help or version that cannot be written says so.
+  for (const char* option : {"--help", "--version"}) {
+    const Result full = runShell("", std::string("{prog} ") + option + " > /dev/full 2> {err}");
+    EXPECT_EQ(full.err, "scheduler: write error: No space left on device\n") << option;
+    EXPECT_EQ(full.status, 1) << option;
   }
 }
 
@@ -63,8 +79,22 @@ TEST(Options, RefusalsSayWhatIsWrongAndWriteNothing) {
       {"--print-workload", "", 2,
        "--print-workload needs a workload: --count with --policy, --processes or --workload"},
       {"--print-workload -n 3", "", 2, "--count needs --policy, which decides the draws"},
-      {"--bogus", "", 2, "The following argument was not expected: --bogus"},
-      {"-p sjf -n 3 stray", "", 2, "The following argument was not expected: stray"},
+      // What the option parser meets, in the program's words.
+      {"--bogus", "", 2, "unknown option \"--bogus\": scheduler --help lists the options"},
+      {"-p sjf --bogus=4 -n 3", "", 2,
+       "unknown option \"--bogus\": scheduler --help lists the options"},
+      {"-x5", "", 2, "unknown option \"-x\": scheduler --help lists the options"},
+      {"\"$(printf -- '--\\033[2J')\"", "", 2,
+       "unknown option \"--\\x1b[2J\": scheduler --help lists the options"},
+      {"-p sjf -n 3 stray more", "", 2,
+       "unexpected argument \"stray\": scheduler takes options only"},
+      {"-- -p sjf", "", 2, "unexpected argument \"-p\": scheduler takes options only"},
+      {"-n 3 -n 4 -p sjf", "", 2, "--count is given twice, but takes one value"},
+      {"-p sjf -p srtf --policy sjf -n 3", "", 2, "--policy is given 3 times, but takes one value"},
+      {"-p sjf -n", "", 2, "--count needs a value, found none"},
+      {"-p sjf --count=", "", 2, "--count needs a value, found none"},
+      {"-p sjf -n 3 --print-workload=maybe", "", 2,
+       "--print-workload takes no value, found \"maybe\""},
       // Workloads are read whole before anything is written.
       {"-p sjf -l 0:8,1:4,,3:5", "", 2, "--processes item 3: empty item"},
       {"-p sjf -l 0:8,1:0", "", 2,

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -23,6 +24,7 @@
 #include "compare.h"
 #include "exercise.h"
 #include "metrics.h"
+#include "option_text.h"
 #include "render.h"
 #include "run_wording.h"
 #include "trace_reader.h"
@@ -195,6 +197,7 @@ int reportMain(int argc, char** argv) {
       "Reads standard input when FILE is - or missing. Given several traces, shows\n"
       "each run's chart and then the runs side by side.",
       "scheduler-report"};
+  option_text::setUp(app, "scheduler-report " SCHEDULER_VERSION);
   std::vector<std::string> inputs;
   std::string format = "text";
   int width = 0;
@@ -203,18 +206,20 @@ int reportMain(int argc, char** argv) {
   std::string svgPath;
   app.add_option("FILE", inputs, "The traces: each the whole output of one run (at most one -)");
   app.add_option("--format", format, "text (default), csv or json")
-      ->check(CLI::IsMember({"text", "csv", "json"}));
+      ->check(option_text::oneOf({"text", "csv", "json"}));
   auto* widthOption = app.add_option("--width", width,
                                      "Columns to fold the text report to (default: the "
                                      "terminal's width, or 80)")
-                          ->check(CLI::Range(20, 100000));
+                          ->check(option_text::wholeNumberFrom(20, 100000))
+                          ->type_name("N");
   app.add_flag("--timeline", withTimeline,
                "Add a row per process and a column per tick to the text report");
   app.add_flag("--explain", explain,
                "Tell every arrival, dispatch (and why) and completion, tick by tick "
                "(in JSON: an events array)");
   auto* svgOption =
-      app.add_option("--svg", svgPath, "Also draw the Gantt chart as an SVG picture in this file");
+      app.add_option("--svg", svgPath, "Also draw the Gantt chart as an SVG picture in this file")
+          ->type_name("FILE");
   bool exercise = false;
   std::string answersPath;
   app.add_flag("--exercise", exercise,
@@ -225,16 +230,7 @@ int reportMain(int argc, char** argv) {
                      "Check a learner's answers (CSV, as --exercise --format csv writes them) "
                      "against the run")
           ->type_name("ANSWERS");
-  app.set_version_flag("--version", "scheduler-report " SCHEDULER_VERSION,
-                       "Print the version and exit");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
-    complain(e.what());
-    std::fputs("Run with --help for more information.\n", stderr);
-    return kUsage;
-  }
+  if (const std::optional<int> status = option_text::parse(app, argc, argv)) return *status;
   if (inputs.empty()) inputs.emplace_back("-");
   if (std::count(inputs.begin(), inputs.end(), "-") > 1) {
     complain("standard input (-) can be read only once");
