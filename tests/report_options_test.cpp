@@ -19,7 +19,8 @@ struct BadCommandLine {
 TEST(ReportOptions, CommandLinesItCannotUseGetOneLineInItsWords) {
   const std::vector<BadCommandLine> cases = {
       {"--colour", "unknown option \"--colour\": scheduler-report --help lists the options"},
-      {"--colour=red t.txt", "unknown option \"--colour\": scheduler-report --help lists the options"},
+      {"--colour=red t.txt",
+       "unknown option \"--colour\": scheduler-report --help lists the options"},
       {"-x", "unknown option \"-x\": scheduler-report --help lists the options"},
       {"--format xml", "--format must be text, csv or json, found \"xml\""},
       {"--format CSV", "--format must be text, csv or json, found \"CSV\""},
@@ -50,13 +51,15 @@ TEST(ReportOptions, HelpFitsEightyColumnsAndNamesValuesByTheirNames) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(helpFaults(help.out), std::vector<std::string>{});
   // A long description folds beside its option; each value has its name.
-  EXPECT_NE(help.out.find("  --width N                   Columns to fold the text report to "
-                          "(default: the\n                              terminal's width, or 80)\n"),
-            std::string::npos)
+  EXPECT_NE(
+      help.out.find("  --width N                   Columns to fold the text report to "
+                    "(default: the\n                              terminal's width, or 80)\n"),
+      std::string::npos)
       << help.out;
-  for (const char* shown : {"  FILE ...  ", "  --format FORMAT  ", "  --svg FILE  ",
-                            "  --check ANSWERS  ", "  --version                   Print the "
-                                                   "version and exit\n"}) {
+  for (const char* shown :
+       {"  FILE ...  ", "  --format FORMAT  ", "  --svg FILE  ", "  --check ANSWERS  ",
+        "  --version                   Print the "
+        "version and exit\n"}) {
     EXPECT_NE(help.out.find(shown), std::string::npos) << shown;
   }
   const Result full = run("\"$REPORT\" --help > /dev/full");

@@ -76,8 +76,8 @@ std::string extrasMessage(const CLI::App& app) {
   const std::vector<std::string> extras = app.remaining();
   // After "--" everything is an argument, even what starts with a dash.
   const auto mark = std::find(extras.begin(), extras.end(), "--");
-  auto first = std::find_if(extras.begin(), extras.end(),
-                            [](const std::string& e) { return e != "--"; });
+  auto first =
+      std::find_if(extras.begin(), extras.end(), [](const std::string& e) { return e != "--"; });
   if (first == extras.end()) first = mark;  // "--" given twice
   const std::string& extra = *first;
   if (extra.size() > 1 && extra[0] == '-' && mark > first) {
@@ -88,9 +88,8 @@ std::string extrasMessage(const CLI::App& app) {
     return fmt::format("unknown option {}: {} --help lists the options", input_text::quoted(name),
                        app.get_name());
   }
-  const bool takesArguments = !app.get_options([](const CLI::Option* option) {
-                                     return option->get_positional();
-                                   }).empty();
+  const bool takesArguments =
+      !app.get_options([](const CLI::Option* option) { return option->get_positional(); }).empty();
   return takesArguments ? fmt::format("unexpected argument {}", input_text::quoted(extra))
                         : fmt::format("unexpected argument {}: {} takes options only",
                                       input_text::quoted(extra), app.get_name());
@@ -142,12 +141,12 @@ class ProgramHelp : public CLI::Formatter {
 
  private:
   static std::string valueName(const CLI::Option& option) {
-    static const char* const kTypeNames[] = {"TEXT",  "INT",     "UINT",   "FLOAT",
-                                             "ENUM",  "BOOLEAN", "CHAR",   "COMPLEX"};
+    static const char* const kTypeNames[] = {"TEXT", "INT",     "UINT", "FLOAT",
+                                             "ENUM", "BOOLEAN", "CHAR", "COMPLEX"};
     const std::string given = option.get_type_name();
-    const bool parsers = given.empty() || given.find_first_of(":[,") != std::string::npos ||
-                         std::find(std::begin(kTypeNames), std::end(kTypeNames), given) !=
-                             std::end(kTypeNames);
+    const bool parsers =
+        given.empty() || given.find_first_of(":[,") != std::string::npos ||
+        std::find(std::begin(kTypeNames), std::end(kTypeNames), given) != std::end(kTypeNames);
     if (!parsers) return given;
     std::string name = option.get_name();
     name.erase(0, name.find_first_not_of('-'));
@@ -196,8 +195,8 @@ class ProgramHelp : public CLI::Formatter {
 
 }  // namespace
 
-std::string wholeNumberRefusal(std::string_view option, std::string_view found,
-                               std::uint64_t low, std::uint64_t high) {
+std::string wholeNumberRefusal(std::string_view option, std::string_view found, std::uint64_t low,
+                               std::uint64_t high) {
   return fmt::format("{} {}", option, wholeNumberTail(found, low, high));
 }
 
@@ -232,9 +231,8 @@ CLI::Validator wholeNumberFrom(std::uint64_t low, std::uint64_t high) {
 CLI::Validator oneOf(std::vector<std::string> words) {
   return CLI::Validator(
       [words = std::move(words)](const std::string& text) {
-        return std::find(words.begin(), words.end(), text) != words.end()
-                   ? std::string()
-                   : wordTail(words, text);
+        return std::find(words.begin(), words.end(), text) != words.end() ? std::string()
+                                                                          : wordTail(words, text);
       },
       "");
 }

@@ -14,8 +14,8 @@ namespace option_text {
 
 // "--count must be a whole number from 1 to 100000, found "0"": the value
 // typed is shown through input_text::quoted.
-std::string wholeNumberRefusal(std::string_view option, std::string_view found,
-                               std::uint64_t low, std::uint64_t high);
+std::string wholeNumberRefusal(std::string_view option, std::string_view found, std::uint64_t low,
+                               std::uint64_t high);
 
 // "--policy must be sjf or srtf, found "FIFO"".
 std::string wordRefusal(std::string_view option, const std::vector<std::string>& words,

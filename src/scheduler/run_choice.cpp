@@ -18,18 +18,26 @@ struct Row {
   RunChoice run;
 };
 
+using trace::kHeadingSjf;
+using trace::kHeadingSjfTextbook;
+using trace::kHeadingSrtf;
+using trace::kHeadingSrtfTextbook;
+constexpr Rules kProgram = Rules::kProgram;
+constexpr Rules kTextbook = Rules::kTextbook;
+constexpr Origin kSession = Origin::kSession;
+constexpr Origin kOptions = Origin::kOptions;
+
 // Every run the program can make, one row each. The session writes its
 // prompts and, for SRTF, a prompt of its own in place of a heading; its SJF
 // workloads all arrive at 0, which the loop of readyJF assumes. A run with
 // options names its policy and rules in a heading.
 const Row kRows[] = {
-    {Policy::kSrtf, Rules::kProgram, Origin::kSession, {trace::kSrtfPrompt, readyRT}},
-    {Policy::kSjf, Rules::kProgram, Origin::kSession, {"", readyJF}},
-    {Policy::kSrtf, Rules::kProgram, Origin::kOptions, {trace::kHeadingSrtf, readyRT}},
-    {Policy::kSjf, Rules::kProgram, Origin::kOptions, {trace::kHeadingSjf, readyJFWithArrivals}},
-    {Policy::kSrtf, Rules::kTextbook, Origin::kOptions,
-     {trace::kHeadingSrtfTextbook, readyRTTextbook}},
-    {Policy::kSjf, Rules::kTextbook, Origin::kOptions, {trace::kHeadingSjfTextbook, readyJFTextbook}},
+    {Policy::kSrtf, kProgram, kSession, {trace::kSrtfPrompt, readyRT}},
+    {Policy::kSjf, kProgram, kSession, {"", readyJF}},
+    {Policy::kSrtf, kProgram, kOptions, {kHeadingSrtf, readyRT}},
+    {Policy::kSjf, kProgram, kOptions, {kHeadingSjf, readyJFWithArrivals}},
+    {Policy::kSrtf, kTextbook, kOptions, {kHeadingSrtfTextbook, readyRTTextbook}},
+    {Policy::kSjf, kTextbook, kOptions, {kHeadingSjfTextbook, readyJFTextbook}},
 };
 
 }  // namespace
