@@ -95,7 +95,8 @@ TEST(Ordering, TheLastGroupTurnsAsTheExchangeTurnsIt) {
       const std::vector<Values> ordered = orderedBy(exchangeSort, values);
       for (std::size_t i = 0; i < size; ++i) {
         const std::size_t from = (lastGroupTurn(first, size) + i) % size;
-        EXPECT_EQ(std::get<2>(ordered[first + i]), std::get<2>(values[first + from]))
+        // Ids are the places in the list, from 1.
+        EXPECT_EQ(std::get<2>(ordered.at(first + i)), static_cast<int>(first + from) + 1)
             << "first " << first << ", size " << size << ", place " << i;
       }
     }

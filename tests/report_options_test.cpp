@@ -56,11 +56,11 @@ TEST(ReportOptions, HelpFitsEightyColumnsAndNamesValuesByTheirNames) {
                     "(default: the\n                              terminal's width, or 80)\n"),
       std::string::npos)
       << help.out;
-  for (const char* shown :
-       {"  FILE ...  ", "  --format FORMAT  ", "  --svg FILE  ", "  --check ANSWERS  ",
-        "  --version                   Print the "
-        "version and exit\n"}) {
-    EXPECT_NE(help.out.find(shown), std::string::npos) << shown;
+  const std::vector<std::string> shown = {
+      "  FILE ...  ", "  --format FORMAT  ", "  --svg FILE  ", "  --check ANSWERS  ",
+      "  --version                   Print the version and exit\n"};
+  for (const std::string& text : shown) {
+    EXPECT_NE(help.out.find(text), std::string::npos) << text;
   }
   const Result full = run("\"$REPORT\" --help > /dev/full");
   EXPECT_EQ(full.err, "scheduler-report: write error: No space left on device\n");

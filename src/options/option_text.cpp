@@ -143,7 +143,7 @@ class ProgramHelp : public CLI::Formatter {
   static std::string valueName(const CLI::Option& option) {
     static const char* const kTypeNames[] = {"TEXT", "INT",     "UINT", "FLOAT",
                                              "ENUM", "BOOLEAN", "CHAR", "COMPLEX"};
-    const std::string given = option.get_type_name();
+    std::string given = option.get_type_name();
     const bool parsers =
         given.empty() || given.find_first_of(":[,") != std::string::npos ||
         std::find(std::begin(kTypeNames), std::end(kTypeNames), given) != std::end(kTypeNames);
