@@ -30,10 +30,20 @@ programs:
 	@echo '  export PATH="$$PWD/build/release:$$PATH"'
 
 # Seconds `make fuzz` runs each fuzz target for: the trace reader's, the
-# workload reader's, then the answers reader's. The workload reader's inputs
-# may grow to three times its longest line (4096 characters), past the
-# length libFuzzer would choose from the small seeds.
+# workload reader's, then the answers reader's.
 FUZZ_SECONDS ?= 60
+# The longest input each target is given, in bytes, past every line limit of
+# its reader (libFuzzer would keep to 4,096 otherwise): a trace line may hold
+# 64 KiB (more on a long ready queue), with room for a listing before it; a
+# workload line 4,096 characters, three times over; an answers line 1,024
+# bytes, and 1,000 blank lines.
+FUZZ_TRACE_MAX_LEN ?= 131072
+FUZZ_WORKLOAD_MAX_LEN ?= 12288
+FUZZ_ANSWERS_MAX_LEN ?= 16384
+# What every run shares; a crash, leak, timeout or lack of memory leaves its
+# input in build/fuzz/artifacts/.
+FUZZ_FLAGS = -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 \
+  -artifact_prefix=build/fuzz/artifacts/
 
 deps:
 	@scripts/install-deps all
@@ -56,13 +66,14 @@ bench: deps
 fuzz: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz
-	mkdir -p build/fuzz/corpus build/fuzz/workload_corpus build/fuzz/answers_corpus
-	./build/fuzz/trace_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
-	  -print_final_stats=1 build/fuzz/corpus tests/fuzz/corpus
-	./build/fuzz/workload_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=12288 \
-	  -print_final_stats=1 build/fuzz/workload_corpus tests/fuzz/workload_corpus
-	./build/fuzz/answers_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
-	  -print_final_stats=1 build/fuzz/answers_corpus tests/fuzz/answers_corpus
+	mkdir -p build/fuzz/corpus build/fuzz/workload_corpus build/fuzz/answers_corpus \
+	  build/fuzz/artifacts
+	./build/fuzz/trace_reader_fuzz $(FUZZ_FLAGS) -max_len=$(FUZZ_TRACE_MAX_LEN) \
+	  build/fuzz/corpus tests/fuzz/corpus
+	./build/fuzz/workload_reader_fuzz $(FUZZ_FLAGS) -max_len=$(FUZZ_WORKLOAD_MAX_LEN) \
+	  build/fuzz/workload_corpus tests/fuzz/workload_corpus
+	./build/fuzz/answers_reader_fuzz $(FUZZ_FLAGS) -max_len=$(FUZZ_ANSWERS_MAX_LEN) \
+	  build/fuzz/answers_corpus tests/fuzz/answers_corpus
 
 # clang-tidy (checks in .clang-tidy) and cppcheck over every source, with the
 # compile commands of the dev build (without its precompiled headers). Headers are checked as their own files too.

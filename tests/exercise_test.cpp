@@ -5,10 +5,17 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <set>
+#include <string_view>
+#include <utility>
 
+#include "answers.h"
 #include "capture_output.h"
+#include "check.h"
+#include "input_text.h"
+#include "made_up_trace.h"
 #include "report_command.h"
 #include "report_golden.h"
 #include "scratch_files.h"
@@ -223,6 +230,80 @@ TEST(TextbookRules, TheReaderHoldsATraceToTheRules) {
                report::TraceError);
 }
 
+// Ties under the textbook rules, as the exercise sheet states them: the
+// running process keeps the processor, then the earlier arrival runs, then
+// the lower id. A tick that breaks one is refused on its "Running Process"
+// line, saying what ran and what the rule wanted.
+TEST(TextbookRules, TheReaderHoldsTiesToTheRules) {
+  const std::string srtf = trace::kHeadingSrtfTextbook;
+  const std::string sjf = trace::kHeadingSjfTextbook;
+  // P2 arrives at 1 with the 2 ticks P1 has left.
+  const std::vector<std::pair<int, int>> arrivesTied = {{0, 3}, {1, 2}};
+  // P1 leaves P2 (arrived at 1) and P3 (at 0) tied at 3.
+  const std::vector<std::pair<int, int>> waitTied = {{0, 2}, {1, 3}, {0, 3}};
+  // P2 and P3 arrive together with 2 each.
+  const std::vector<std::pair<int, int>> arriveTogether = {{0, 1}, {1, 2}, {1, 2}};
+  struct Case {
+    const char* name;
+    std::string text;
+    int tick;  // -1: accepted
+    const char* message;
+  };
+  const Case cases[] = {
+      {"SRTF: the arrival takes the processor on a tie",
+       madeUpTextbook(srtf, arrivesTied, {1, 2, 2, 1, 1}), 1,
+       "tick 1 runs P2 (2 left) in place of P1, which ran tick 0 and has 2 left too: on a tie "
+       "the running process keeps the processor"},
+      {"SRTF: the running process keeps a tie", madeUpTextbook(srtf, arrivesTied, {1, 1, 1, 2, 2}),
+       -1, ""},
+      {"SRTF: the later arrival of two tied",
+       madeUpTextbook(srtf, waitTied, {1, 1, 2, 2, 2, 3, 3, 3}), 2,
+       "tick 2 runs P2 (3 left, arrived at 1) while P3 has arrived earlier, at 0, with 3 left "
+       "too: among equals the earlier arrival runs first"},
+      {"SRTF: the earlier arrival of two tied",
+       madeUpTextbook(srtf, waitTied, {1, 1, 3, 3, 3, 2, 2, 2}), -1, ""},
+      {"SJF: the later arrival of two tied",
+       madeUpTextbook(sjf, waitTied, {1, 1, 2, 2, 2, 3, 3, 3}), 2,
+       "tick 2 starts P2 (burst 3, arrived at 1) while P3 has arrived earlier, at 0, with burst "
+       "3 too: among equals the earlier arrival starts first"},
+      {"SJF: the earlier arrival of two tied",
+       madeUpTextbook(sjf, waitTied, {1, 1, 3, 3, 3, 2, 2, 2}), -1, ""},
+      {"SRTF: the higher id of two arrived together",
+       madeUpTextbook(srtf, arriveTogether, {1, 3, 3, 2, 2}), 1,
+       "tick 1 runs P3 (2 left, arrived at 1) while P2, also arrived at 1, has 2 left too: among "
+       "equals the lower id runs first"},
+      {"SJF: the higher id of two arrived together",
+       madeUpTextbook(sjf, arriveTogether, {1, 3, 3, 2, 2}), 1,
+       "tick 1 starts P3 (burst 2, arrived at 1) while P2, also arrived at 1, has burst 2 too"},
+      {"SJF: the lower id of two arrived together",
+       madeUpTextbook(sjf, arriveTogether, {1, 2, 2, 3, 3}), -1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    report::TraceReader reader;
+    if (c.tick < 0) {
+      reader.feed(c.text);
+      EXPECT_TRUE(reader.finish().complete());
+      continue;
+    }
+    try {
+      reader.feed(c.text);
+      reader.finish();
+      ADD_FAILURE() << "accepted";
+    } catch (const report::TraceError& e) {
+      EXPECT_EQ(e.line(), lineOfTick(c.text, c.tick)) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+  // Under the program's rules the same ticks are not judged on ties.
+  for (const std::vector<int>& ticks :
+       {std::vector<int>{1, 2, 2, 1, 1}, std::vector<int>{1, 1, 1, 2, 2}}) {
+    report::TraceReader reader;
+    EXPECT_NO_THROW(reader.feed(madeUp(trace::kHeadingSrtf, arrivesTied, ticks)));
+    EXPECT_TRUE(reader.finish().complete());
+  }
+}
+
 // Idle stretches are events of their own, a process alone among the arrived
 // is told as such while others are still to come, and a comparison names
 // the rules of each run.
@@ -316,6 +397,32 @@ TEST(CheckAnswers, ScoresEveryCellAndSaysWhatItCouldNotRead) {
        "answers.csv:1: the header has an unknown column"},
       {"too many cells", "id,waiting\n1,9,3\n", 2, "", "answers.csv:2: the row has 3 cells"},
       {"another exercise", "id,arrival,waiting\n2,0,0\n", 2, "", "answers.csv:2: P2 has arrival 1"},
+      {"another exercise's burst", "id,burst,waiting\nP2,5,0\n", 2, "",
+       "answers.csv:2: P2 has burst 4 in the trace, not 5"},
+      {"a burst not whole", "id,burst,waiting\n1,8.5,9\n", 2, "",
+       "answers.csv:2: P1 has burst 8 in the trace, not 8.5"},
+      {"a row given twice", "id,waiting\n1,9\n2,0\nP1,9\n", 2, "",
+       "answers.csv:4: a second row for P1"},
+      {"two avg rows", "id,waiting\navg,6.5\n1,9\nAverage,6.5\n", 2, "",
+       "answers.csv:4: a second avg row"},
+      {"a label with a leading zero", "id,waiting\nP03,15\n", 2, "",
+       "answers.csv:2: expected a process id (3 or P3) or avg in the id column, found \"P03\""},
+      {"an id past any process", "id,waiting\n12345678901,0\n", 2, "",
+       "answers.csv:2: the trace has no process P12345678901: its processes are P1 to P4"},
+      {"a completion in the avg row", "id,completion,waiting\navg,13,6.5\n", 2, "",
+       "answers.csv:2: the avg row has a completion: only turnaround, waiting and response"},
+      {"a number too large", "id,waiting\n1,123456789012345678901234567890123\n", 2, "",
+       "answers.csv:2: P1 waiting: \"123456789012345678901234567890123\" is out of range: "
+       "expected a number from -2147483647 to 2147483647"},
+      {"lines ended by CR alone", "id,waiting\r1,9\r2,0\r", 2, "",
+       "answers.csv:1: the lines end in a carriage return alone (CR, no LF)"},
+      {"a CR inside a column name", "id,wait\ring\n1,9\n", 2, "",
+       "answers.csv:1: the header has an unknown column \"wait\\x0ding\""},
+      {"an escape sequence for an id", "id,waiting\n\x1b[2J,9\n", 2, "",
+       "answers.csv:2: expected a process id (3 or P3) or avg in the id column, found "
+       "\"\\x1b[2J\""},
+      {"a header without an answer column", "\n\nid,arrival\n1,0\n", 2, "",
+       "answers.csv:3: the header has none of the columns to answer"},
       {"empty", "", 2, "", "answers.csv: the answers are empty"},
   };
   for (const Case& c : cases) {
@@ -328,6 +435,8 @@ TEST(CheckAnswers, ScoresEveryCellAndSaysWhatItCouldNotRead) {
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     if (c.status == 2) {
       EXPECT_EQ(r.out, "");
+      // Nothing of the input reaches the terminal raw.
+      EXPECT_EQ(r.err.find_first_of("\r\x1b"), std::string::npos) << r.err;
     }
   }
 
@@ -347,6 +456,195 @@ TEST(CheckAnswers, ScoresEveryCellAndSaysWhatItCouldNotRead) {
       run("\"$REPORT\" --check " + quotedScratch("answers.csv") + " " + quotedScratch("bad.txt"));
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("bad.txt:2: expected a listed process"), std::string::npos) << bad.err;
+}
+
+report::RunSummary runOf(const std::string& trace) {
+  report::TraceReader reader;
+  reader.feed(trace);
+  return reader.finish();
+}
+
+// The cells answered right and wrong, or the refusal's line and message.
+struct Checked {
+  std::int64_t right = 0;
+  std::int64_t wrong = 0;
+  std::int64_t line = -1;  // -1: read
+  std::string message;
+};
+
+// Reads `answers` for `run`, fed in pieces of `piece` bytes (0: whole), and
+// checks them.
+Checked checked(const std::string& answers, const report::RunSummary& run, std::size_t piece = 0) {
+  Checked r;
+  try {
+    report::AnswersReader reader(run);
+    const std::string_view text = answers;
+    for (std::size_t at = 0; at < text.size(); at += piece == 0 ? text.size() : piece) {
+      reader.feed(text.substr(at, piece == 0 ? text.size() : piece));
+    }
+    const report::CheckResult result = report::checkAnswers(reader.finish(), run);
+    r.right = result.right;
+    r.wrong = result.wrong;
+  } catch (const report::AnswerError& e) {
+    r.line = e.line();
+    r.message = e.what();
+  }
+  return r;
+}
+
+TEST(CheckAnswers, WholeNumbersAreExactAndAveragesCountWithinTheirTolerance) {
+  // P1 runs tick 0, P2 tick 1: P2 waits 1 tick, and on average they wait 0.5
+  // and turn around in 1.5.
+  const report::RunSummary summary = runOf(traceOf("srtf", "0:1,0:1"));
+  struct Case {
+    const char* answers;
+    bool right;
+  };
+  const Case cases[] = {
+      // A whole number counts as written: equal forms of 1 are right, and no
+      // more than 1 itself.
+      {"id,waiting\n2,1\n", true},
+      {"id,waiting\n2,+1\n", true},
+      {"id,waiting\n2,01\n", true},
+      {"id,waiting\n2,1.0\n", true},
+      {"id,waiting\n2,1.\n", true},
+      {"id,waiting\n2,1.0000000000000001\n", false},
+      {"id,waiting\n2,0.99999999999999999\n", false},
+      {"id,waiting\n2,-1\n", false},
+      {"id,waiting\n2,1.5\n", false},
+      // An average counts within 0.01 either side, its edges included.
+      {"id,waiting\navg,0.5\n", true},
+      {"id,waiting\navg,.505\n", true},
+      {"id,waiting\navg,0.51\n", true},
+      {"id,waiting\navg,0.49\n", true},
+      {"id,turnaround\navg,1.51\n", true},
+      {"id,waiting\navg,0.5101\n", false},
+      {"id,waiting\navg,0.4899\n", false},
+      {"id,turnaround\navg,1.52\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    const Checked r = checked(c.answers, summary);
+    EXPECT_EQ(r.message, "");
+    EXPECT_EQ(r.right, c.right ? 1 : 0);
+    EXPECT_EQ(r.wrong, c.right ? 0 : 1);
+  }
+}
+
+// What the reader takes and where it stops: lines up to their limit, blank
+// lines up to theirs, line ends of LF or CR LF but not CR alone. Fed whole or
+// in small pieces, the answers read alike.
+TEST(CheckAnswers, TheReaderStopsAtItsLimitsWhereverThePiecesBreak) {
+  const report::RunSummary summary = runOf(traceOf("srtf", kExercises[0].processes));
+  const std::string longest = "1,9" + std::string(report::kLongestAnswerLine - 3, ' ');
+  const std::string blanks(report::kMostBlankLines, '\n');
+  const std::string tooLong =
+      "line is too long: over 1024 bytes, the most a line of answers may hold";
+  const std::string tooBlank =
+      "more than 1000 blank lines: expected a header, a row per process and an avg row";
+  struct Case {
+    std::string name;
+    std::string answers;
+    std::int64_t line;  // -1: read, with one right
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a line as long as it may be", "id,waiting\n" + longest + "\n", -1, ""},
+      {"the same with CR LF", "id,waiting\r\n" + longest + "\r\n", -1, ""},
+      {"the same as the last line", "id,waiting\n" + longest, -1, ""},
+      {"a byte longer", "id,waiting\n" + longest + " \n", 2, tooLong},
+      {"a byte longer as the last line", "id,waiting\n" + longest + " ", 2, tooLong},
+      {"a byte longer with CR LF", "id,waiting\r\n" + longest + " \r\n", 2, tooLong},
+      {"as many blank lines as may be", blanks + "id,waiting\n1,9\n", -1, ""},
+      {"one more", "\n" + blanks + "id,waiting\n1,9\n", 1001, tooBlank},
+      {"blank lines of spaces count", "id,waiting\n1,9\n" + std::string(1001, ' ') + "\n", -1, ""},
+      {"a byte order mark and CR LF", "\xEF\xBB\xBFid,waiting\r\n1,9\r\n", -1, ""},
+      {"a byte order mark before the longest line",
+       "\xEF\xBB\xBF" + std::string(report::kLongestAnswerLine - 10, ' ') + "id,waiting\r\n1,9\n",
+       -1, ""},
+      {"a byte longer",
+       "\xEF\xBB\xBF" + std::string(report::kLongestAnswerLine - 9, ' ') + "id,waiting\r\n1,9\n", 1,
+       tooLong},
+      {"the last line ends in CR alone", "id,waiting\n1,9\r", -1, ""},
+      {"CR alone", "id,waiting\r1,9\r", 1, input_text::kCrOnly},
+      {"a first line too long with a CR inside", "id,waiting\r" + longest + "\n1,9\n", 1,
+       input_text::kCrOnly},
+      {"a first line too long ending in CR LF", longest + "id,waiting\r\n1,9\n", 1, tooLong},
+      {"a first line with a CR only past its limit", longest + "id,waiting\rx\n1,9\n", 1, tooLong},
+      {"CR alone past a line's limit", "id,waiting\r" + longest + "\r" + longest + "\r", 1,
+       input_text::kCrOnly},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::size_t piece : {0U, 1U, 7U}) {
+      SCOPED_TRACE(piece);
+      const Checked r = checked(c.answers, summary, piece);
+      EXPECT_EQ(r.line, c.line);
+      EXPECT_EQ(r.message, c.message);
+      if (c.line < 0) {
+        EXPECT_EQ(r.right, 1);
+      }
+    }
+  }
+}
+
+// Answers that go on past anything a run could need are refused at the line
+// that shows it, without reading on: what writes them is cut off. A trace
+// that stops early is no run to check against.
+TEST(CheckAnswers, RefusesEndlessAnswersWithoutReadingOnAndACutTrace) {
+  const std::string trace = traceOf("srtf", kExercises[0].processes);
+  writeFile(scratchPath("run.txt"), trace);
+  struct Case {
+    const char* answers;  // a command that writes them
+    const char* err;
+  };
+  const Case cases[] = {
+      {"head -c 1000000 /dev/zero", "standard input:1: line is too long: over 1024 bytes"},
+      {"yes '' | head -n 1000000", "standard input:1001: more than 1000 blank lines"},
+      {"(echo id,waiting; yes 2,0) | head -n 200000", "standard input:3: a second row for P2"},
+      {"(echo id,waiting; seq 1 200000)",
+       "standard input:6: the trace has no process P5: its processes are P1 to P4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    const Result r = run(std::string("{ ") + c.answers + " || echo cut off >&2; } | \"$REPORT\" " +
+                         "--check - " + quotedScratch("run.txt"));
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cut off"), std::string::npos) << r.err;
+  }
+
+  writeFile(scratchPath("cut.txt"), trace.substr(0, trace.find("Running Process:3")));
+  writeFile(scratchPath("answers.csv"), "id,waiting\n1,9\n");
+  const Result cut =
+      run("\"$REPORT\" --check " + quotedScratch("answers.csv") + " " + quotedScratch("cut.txt"));
+  EXPECT_EQ(cut.status, 2);
+  EXPECT_EQ(cut.out, "");
+  EXPECT_NE(cut.err.find("cut.txt: the trace stops early: 17 of 26 ticks seen: answers cannot be "
+                         "checked against it"),
+            std::string::npos)
+      << cut.err;
+}
+
+// The largest run the simulator makes, answered in full and backwards, then
+// P1 again: every row is read, each looked up by its id, before the second P1
+// is refused at its line. (That the reading grows in step with the rows is
+// measured in instructions, not here: no test is timed.)
+TEST(CheckAnswers, AFullAnswerFileForTheLargestRunIsReadInOnePass) {
+  report::RunSummary summary;
+  summary.policy = report::Policy::kSjf;
+  const int count = trace::kMaxProcesses;
+  for (int i = 0; i < count; ++i) {
+    summary.processes.push_back({i + 1, 0, 1, 0, i, i + 1});  // P(i+1) waits i ticks
+  }
+  summary.ticks = summary.expectedTicks = count;
+  std::string answers = "id,waiting\n";
+  for (int id = count; id > 0; --id) answers += fmt::format("P{},{}\n", id, id - 1);
+  answers += "P1,0\n";
+  const Checked again = checked(answers, summary);
+  EXPECT_EQ(again.line, count + 2);
+  EXPECT_EQ(again.message, "a second row for P1");
 }
 
 }  // namespace

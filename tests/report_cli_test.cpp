@@ -1,14 +1,19 @@
 // scheduler-report as a user runs it: after the simulator in a pipe, on
 // files, and with options or traces it cannot use.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "json_doc.h"
+#include "made_up_trace.h"
 #include "report_command.h"
 #include "scratch_files.h"
 #include "write_run.h"
@@ -115,6 +120,10 @@ TEST(ReportCommand, RefusalsSayWhyOnStandardErrorOnly) {
        "scheduler-report: cannot write /dev/full: No space left on device"},
       {"\"$REPORT\" > /dev/full", good, 1,
        "scheduler-report: write error: No space left on device"},
+      {"\"$REPORT\" --help > /dev/full", "", 1,
+       "scheduler-report: write error: No space left on device"},
+      {"\"$REPORT\" --version > /dev/full", "", 1,
+       "scheduler-report: write error: No space left on device"},
       {"\"$REPORT\" --format csv --timeline", good, 2,
        "scheduler-report: --timeline and --width go with --format text"},
       {"\"$REPORT\" --format csv --explain", good, 2,
@@ -167,6 +176,121 @@ TEST(ReportCommand, SvgNeverReplacesTheTraceAndLeavesNoPartFile) {
   EXPECT_EQ(readFile(svg).rfind("<?xml", 0), 0u);
   EXPECT_EQ(run("stat -c %a '" + svg + "'").out, "640\n");
   EXPECT_EQ(run("ls -A '" + dir + "'").out, "run.svg\nt.txt\n");
+  EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
+// What a directory holds, hidden files included: the names in order, each
+// ending in a line break.
+std::string namesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (const dirent* entry = readdir(d)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  std::string out;
+  for (const std::string& name : names) out += name + "\n";
+  return out;
+}
+
+// Names the picture may not replace, and names it writes that a temporary
+// name beside them could have made too long.
+TEST(ReportCommand, SvgRefusesReadOnlyFilesAndLinksAndTakesAnyNameThatFits) {
+  const std::string dir = scratchPath("targets");
+  ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir '" + dir + "'").c_str()), 0);
+  const std::string trace = scratchPath("targets.txt");
+  writeFile(trace, traceOf({{2, 3, 1}, {0, 4, 2}, {1, 1, 3}}));
+  const std::string in = "cd '" + dir + "' && ";
+  const std::string draw = "\"$REPORT\" '" + trace + "' --svg ";
+
+  struct Refused {
+    const char* setUp;  // makes the target, run.svg, in the directory
+    const char* why;
+    const char* left;  // the directory's names afterwards: none added
+    const char* kept;  // a shell test that the target is as it was
+  };
+  const char* const kLink = "the name is a symbolic link; expected a plain file or a new name";
+  const std::vector<Refused> refusals = {
+      {"echo old > run.svg && chmod 444 run.svg",
+       "the file is read-only; expected a writable file or a new name", "run.svg\n",
+       "test \"$(cat run.svg)\" = old"},
+      {"echo old > old.svg && ln -s old.svg run.svg", kLink, "old.svg\nrun.svg\n",
+       "test -L run.svg && test \"$(cat old.svg)\" = old"},
+      {"ln -s nowhere.svg run.svg", kLink, "run.svg\n", "test -L run.svg && test ! -e nowhere.svg"},
+  };
+  for (const Refused& c : refusals) {
+    SCOPED_TRACE(c.setUp);
+    ASSERT_EQ(run("rm -rf '" + dir + "'/* && " + in + c.setUp).status, 0);
+    const Result result = run(in + draw + "run.svg");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, std::string("scheduler-report: cannot write run.svg: ") + c.why + "\n");
+    EXPECT_EQ(namesIn(dir), c.left);
+    EXPECT_EQ(run(in + c.kept).status, 0);
+  }
+
+  // A link to a device is written through, as the device itself is.
+  ASSERT_EQ(run("rm -rf '" + dir + "'/* && " + in + "ln -s /dev/null null.svg").status, 0);
+  EXPECT_EQ(run(in + draw + "null.svg > /dev/null").status, 0);
+  EXPECT_EQ(run(in + "find . -type l").out, "./null.svg\n");
+
+  // The longest name a file may have, and one past it.
+  const std::string longest(251, 'n');  // with ".svg", 255 bytes
+  const Result written = run(in + draw + longest + ".svg > /dev/null");
+  EXPECT_EQ(written.status, 0) << written.err;
+  EXPECT_EQ(readFile(dir + "/" + longest + ".svg").rfind("<?xml", 0), 0u);
+  const Result tooLong = run(in + draw + longest + "n.svg > /dev/null");
+  EXPECT_EQ(tooLong.status, 1);
+  EXPECT_EQ(tooLong.err,
+            "scheduler-report: cannot write " + longest + "n.svg: File name too long\n");
+  EXPECT_EQ(namesIn(dir), longest + ".svg\nnull.svg\n");
+  std::remove(trace.c_str());
+  EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
+// A signal that ends the report while it holds the picture's temporary file
+// takes the file with it, and ends the report as it would have. The trace
+// comes through a pipe this test holds open, so the report waits with the
+// file made.
+TEST(ReportCommand, ASignalLeavesNoTemporaryFileBehind) {
+  const std::string dir = scratchPath("signals");
+  const std::string svg = dir + "/run.svg";
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir '" + dir + "'").c_str()), 0);
+    int trace[2];
+    ASSERT_EQ(pipe(trace), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      // As from a shell at a terminal: the signals at their default, none
+      // blocked.
+      dup2(trace[0], STDIN_FILENO);
+      close(trace[0]);
+      close(trace[1]);
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
+      for (const int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
+      execl(REPORT_PATH, REPORT_PATH, "--svg", svg.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(trace[0]);
+    bool made = false;
+    for (int waited = 0; waited < 10000 && !made; ++waited) {
+      made = !namesIn(dir).empty();
+      if (!made) usleep(1000);
+    }
+    EXPECT_TRUE(made) << "no temporary file while the trace is read";
+    kill(child, signal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(trace[1]);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+    EXPECT_EQ(namesIn(dir), "");
+  }
   EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
@@ -232,6 +356,29 @@ TEST(ReportCommand, AMillionProcessesFitInBoundedMemory) {
   EXPECT_EQ(starved.status, 1);
   EXPECT_EQ(starved.err, "scheduler-report: " + path + ": out of memory\n");
   std::remove(path.c_str());
+}
+
+// A trace that names no policy and switches process on nearly every tick:
+// its segments past a bound wait in a temporary file, which nothing leaves
+// behind; where none can be made, the report says so and writes nothing.
+TEST(ReportCommand, ALongRunNamingNoPolicyUsesATemporaryFile) {
+  const std::string trace = scratchPath("turns.txt");
+  const std::string dir = scratchPath("tmp");
+  writeFile(trace, madeUp("", {{0, 50000}, {0, 50000}}, takingTurns(50000)));
+  ASSERT_EQ(run("mkdir '" + dir + "'").status, 0);
+  const Result kept = run("TMPDIR='" + dir + "' \"$REPORT\" --format csv '" + trace + "'");
+  EXPECT_EQ(kept.status, 0) << kept.err;
+  EXPECT_EQ(kept.out.rfind("id,arrival,burst,", 0), 0u) << kept.out.substr(0, 80);
+  EXPECT_EQ(run("ls -A '" + dir + "'").out, "");
+
+  const Result refused = run("TMPDIR='" + dir + "/none' \"$REPORT\" '" + trace + "'");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "scheduler-report: " + trace +
+                             ": cannot keep the run's segments in a temporary file in " + dir +
+                             "/none: No such file or directory\n");
+  std::remove(trace.c_str());
+  EXPECT_EQ(run("rmdir '" + dir + "'").status, 0);
 }
 
 TEST(ReportCommand, ATraceCutShortIsReportedWithAWarning) {

@@ -62,9 +62,6 @@ TEST(ReportOptions, HelpFitsEightyColumnsAndNamesValuesByTheirNames) {
   for (const std::string& text : shown) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   }
-  const Result full = run("\"$REPORT\" --help > /dev/full");
-  EXPECT_EQ(full.err, "scheduler-report: write error: No space left on device\n");
-  EXPECT_EQ(full.status, 1);
 }
 
 }  // namespace

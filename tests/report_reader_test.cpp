@@ -101,11 +101,31 @@ TEST(TraceReader, WhereThePiecesBreakChangesNothing) {
   }
 }
 
-TEST(TraceReader, WindowsLineEndingsReadLikeUnixOnes) {
-  std::string text = traceOf(kWorked);
-  const std::string crlf = withCrLf(text);
-  EXPECT_EQ(segmentsOf(read(crlf)), segmentsOf(read(text)));
-  EXPECT_TRUE(read(crlf).complete());
+// CR LF line ends, and a byte order mark before the first line, as the
+// workload and answers readers take them; also when the pieces split the
+// mark or the line end.
+TEST(TraceReader, WindowsLineEndsAndAByteOrderMarkReadLikeThePlainTrace) {
+  const std::string text = traceOf(kWorked);
+  const std::string mark(input_text::kByteOrderMark);
+  const std::string listingOnly = text.substr(text.find(trace::kListingHeaderLine));
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {withCrLf(text), text},
+      {mark + text, text},
+      {mark + withCrLf(text), text},
+      {mark + listingOnly, listingOnly},
+  };
+  for (const auto& [variant, plain] : cases) {
+    for (const std::size_t piece : {1u, 2u, 4096u}) {
+      TraceReader reader;
+      for (std::size_t at = 0; at < variant.size(); at += piece) {
+        reader.feed(variant.substr(at, piece));
+      }
+      const RunSummary run = reader.finish();
+      EXPECT_EQ(segmentsOf(run), segmentsOf(read(plain))) << variant.substr(0, 8);
+      EXPECT_EQ(run.policy, read(plain).policy);
+      EXPECT_TRUE(run.complete());
+    }
+  }
 }
 
 TEST(TraceReader, NoProcessesIsAnEmptyRun) {
@@ -222,6 +242,15 @@ TEST(TraceReader, RefusesWhatTheSimulatorNeverWrites) {
        good.substr(0, good.find("Ready Queue:")) + "Ready Queue: " + repeated(" 1 |", 20000), 15,
        "line is too long: over 65575 bytes"},
       {"CR alone ends the lines", crOnly(good), 1, "carriage return alone"},
+      {"CR alone after a byte order mark", std::string(input_text::kByteOrderMark) + crOnly(good),
+       1, "carriage return alone"},
+      {"a byte order mark alone", std::string(input_text::kByteOrderMark), 0, "the input is empty"},
+      {"two byte order marks", repeated(std::string(input_text::kByteOrderMark), 2) + good, 1,
+       "found \"\\xef\\xbb\\xbfEnter the no."},
+      {"a byte order mark, then a fault",
+       std::string(input_text::kByteOrderMark) +
+           edited(good, "Ready Queue:  3 | 1 |", "Ready Queue:  3 |1 |"),
+       15, "\" <id> |\""},
       {"negative arrival", edited(good, "0 4 2", "-1 4 2"), 9, "negative arrival"},
       {"zero burst", edited(good, "0 4 2", "0 0 2"), 9, "burst of 0"},
       {"beyond 32 bits", edited(good, "0 4 2", "4294967296 4 2"), 9, "32-bit"},
@@ -369,6 +398,40 @@ TEST(RunReader, ReadsNoByteBeyondALine) {
 TEST(TraceReader, QuotesInputSafelyInMessages) {
   EXPECT_EQ(report::quoted("a\x1b[2J\"b\\"), "\"a\\x1b[2J\\\"b\\\\\"");
   EXPECT_EQ(report::quoted(std::string(50, 'x')), "\"" + std::string(40, 'x') + "\"...");
+}
+
+// Records past the bound go to the file and come back in order, read from
+// any of them on, across the file's chunks and into those held in memory;
+// the last stays in memory, where the reader lengthens it; a copy holds its
+// own.
+TEST(SpillList, GivesBackEveryRecordInOrderHoldingFewInMemory) {
+  for (const std::size_t limit : {2u, 3u, 5000u}) {
+    for (const int count : {0, 1, 3, 10000}) {
+      SCOPED_TRACE(std::to_string(count) + " records, " + std::to_string(limit) + " in memory");
+      report::SpillList<report::Segment> list("the test's records");
+      list.holdAtMost(limit);
+      for (int i = 0; i < count; ++i) {
+        list.push_back({i % 7, i, i});
+        list.back().end = i + 1;
+        ASSERT_LE(list.held(), limit);
+      }
+      ASSERT_EQ(list.size(), static_cast<std::size_t>(count));
+      const report::SpillList<report::Segment> copy = list;
+      const std::vector<const report::SpillList<report::Segment>*> lists = {&list, &copy};
+      for (const auto* records : lists) {
+        for (const int from : {0, count / 2, count}) {
+          report::SpillList<report::Segment>::Reader reader(*records,
+                                                            static_cast<std::size_t>(from));
+          for (int i = from; i < count; ++i) {
+            const report::Segment* s = reader.next();
+            ASSERT_NE(s, nullptr) << i;
+            ASSERT_EQ(std::tuple(s->id, s->start, s->end), std::tuple(i % 7, i, i + 1)) << i;
+          }
+          EXPECT_EQ(reader.next(), nullptr);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include <sstream>
 
 #include "json_doc.h"
+#include "made_up_trace.h"
 #include "metrics.h"
 #include "render.h"
 #include "report_golden.h"
+#include "run_reader.h"
 #include "run_wording.h"
 #include "scratch_files.h"
 #include "trace_reader.h"
@@ -370,10 +372,10 @@ TEST(ReportFormats, SvgDrawsEachProcessAndSegmentAtItsTicks) {
 
     const std::vector<Element> segments = elements(svg, "rect", "run");
     ASSERT_EQ(segments.size(), run.segments.size());
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-      const report::Segment& s = run.segments[i];
+    std::size_t i = 0;
+    for (const report::Segment& s : run.segments) {
       SCOPED_TRACE("segment " + std::to_string(i));
-      expectBar(segments[i], g, s.start, s.end, g.y.at(s.id));
+      expectBar(segments[i++], g, s.start, s.end, g.y.at(s.id));
     }
 
     std::vector<Element> waits = elements(svg, "rect", "wait");
@@ -412,6 +414,42 @@ TEST(ReportFormats, SvgIsWellFormed) {
     EXPECT_EQ(std::system(("'" + xmllint + "' --noout '" + path + "'").c_str()), 0) << known.name;
     std::remove(path.c_str());
   }
+}
+
+// A trace that names no policy is not held to one, so it may switch process
+// on every tick: past a bound, its segments and dispatches wait in a
+// temporary file. The chart, the timeline, the events and the picture show
+// them as from a run held whole.
+TEST(ReportFormats, ALongRunNamingNoPolicyHoldsFewSegmentsAndReportsThemAll) {
+  constexpr int kBurst = 50000;
+  report::TraceReader reader(true);
+  reader.feed(madeUp("", {{0, kBurst}, {3, kBurst}}, takingTurns(kBurst)));
+  const report::RunSummary run = reader.finish();
+  constexpr std::size_t kHeld = report::RunReader::kHeldAtLeast;
+  ASSERT_GT(run.segments.size(), kHeld);
+  EXPECT_LE(run.segments.held(), kHeld);
+  EXPECT_EQ(run.dispatches.size(), run.segments.size());
+  EXPECT_LE(run.dispatches.held(), kHeld);
+
+  report::RunSummary whole;
+  whole.policy = run.policy;
+  whole.processes = run.processes;
+  for (const report::Segment& s : run.segments) whole.segments.push_back(s);
+  for (const report::Dispatch& d : run.dispatches) whole.dispatches.push_back(d);
+  whole.ticks = run.ticks;
+  whole.expectedTicks = run.expectedTicks;
+  ASSERT_EQ(whole.segments.held(), run.segments.size());
+
+  const auto rendered = [](const report::RunSummary& r) {
+    const report::Figures figures = report::computeFigures(r);
+    report::Output out;
+    report::renderText(out, r, figures, {100, true, true});
+    report::renderSvg(out, r, figures);
+    return out.text();
+  };
+  const std::string fromFile = rendered(run);
+  EXPECT_TRUE(fromFile == rendered(whole)) << "the reports differ";
+  EXPECT_NE(fromFile.find("| P1 | P2 | P1 |"), std::string::npos);
 }
 
 }  // namespace
@@ -494,9 +532,9 @@ TEST(SvgPicture, EveryRowLabelledEveryBarWithItsTicksAndTheLastTickNumbered) {
 
     const auto bars = svg::elements(picture, "<rect class=\"run\"");
     ASSERT_EQ(bars.size(), run.segments.size());
-    for (std::size_t i = 0; i < bars.size(); ++i) {
-      const report::Segment& s = run.segments[i];
-      EXPECT_EQ(bars[i].text, fmt::format("P{} runs from tick {} to {}", s.id, s.start, s.end));
+    std::size_t bar = 0;
+    for (const report::Segment& s : run.segments) {
+      EXPECT_EQ(bars[bar++].text, fmt::format("P{} runs from tick {} to {}", s.id, s.start, s.end));
     }
 
     // The numbers under the axis: 0 first, the last tick last, none touching.

@@ -266,6 +266,38 @@ TEST(TickLoop, JobFirstWithArrivalsFollowsItsRule) {
   }
 }
 
+// The textbook's ties, checked by hand under both of its loops: equal time
+// left goes to the earlier arrival, then to the lower id, and the ready queue
+// lists the tied in that order; under SRTF a process that arrives with the
+// running one's time left does not take over.
+TEST(TickLoop, TextbookTiesGoToTheEarlierArrivalThenTheLowerId) {
+  struct Case {
+    const char* name;
+    std::vector<Values> records;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      // P1 leaves P2 (arrived at 1) and P3 (at 0) tied at 3: P3 runs first.
+      {"earlier arrival",
+       {{0, 2, 1}, {1, 3, 2}, {0, 3, 3}},
+       ticksOf(1, 1, {3}) + ticksOf(1, 1, {3, 2}) + ticksOf(3, 3, {2}) + ticksOf(3, 2, {})},
+      // P2 and P3 arrive together, tied at 2: P2 runs first.
+      {"lower id",
+       {{0, 1, 1}, {1, 2, 3}, {1, 2, 2}},
+       ticksOf(1, 1, {}) + ticksOf(2, 2, {3}) + ticksOf(2, 3, {})},
+      // P2 arrives at 1 with the 2 ticks P1 has left: P1 keeps the processor.
+      {"running keeps",
+       {{0, 3, 1}, {1, 2, 2}},
+       ticksOf(1, 1, {}) + ticksOf(2, 1, {2}) + ticksOf(2, 2, {})},
+  };
+  for (const Case& c : cases) {
+    for (void (*loop)(int) : {readyRTTextbook, readyJFTextbook}) {
+      EXPECT_EQ(simulate({c.records, totalBurst(c.records), {}, {}}, loop), c.expected)
+          << c.name << (loop == readyRTTextbook ? " (SRTF)" : " (SJF)");
+    }
+  }
+}
+
 // With standard output on a full device, the write that fails throws and
 // names the reason. Enough is written to fill any stdio buffer first.
 TEST(TickLoop, WritesToAFullDeviceThrow) {

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <memory>
 #include <sstream>
 
@@ -270,12 +269,12 @@ std::optional<int> parse(CLI::App& app, int argc, const char* const* argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& done) {  // --help, --version
-    app.exit(done);
-    std::cout.flush();
-    if (!std::cout) {
-      const int code = errno;
-      std::fprintf(stderr, "%s: write error: %s\n", app.get_name().c_str(),
-                   std::strerror(code != 0 ? code : EIO));
+    // Written here rather than by the parser, so that a failed write (a full
+    // disk) is told and fails the run.
+    std::ostringstream text;
+    app.exit(done, text);
+    if (std::fputs(text.str().c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "%s: write error: %s\n", app.get_name().c_str(), std::strerror(errno));
       return 1;
     }
     return 0;

@@ -3,9 +3,12 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <system_error>
 
+#include "input_text.h"
 #include "metrics.h"
 
 namespace report {
@@ -55,37 +58,58 @@ bool allDigits(string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// A plain decimal number: "-3", "6.5", ".25"; nothing else.
-std::optional<double> decimal(string_view text) {
-  constexpr std::size_t kLongest = 32;
-  if (text.size() > kLongest) return std::nullopt;
+// A number as written in a cell: digits with a sign and a decimal point if
+// any ("-3", "+3", "6.5", ".25", "3."), no larger either side of 0 than
+// kLargestAnswer.
+struct Number {
+  enum Fault { kNone, kNotANumber, kOutOfRange } fault = kNone;
+  double value = 0;
+  bool whole = false;
+};
+
+Number number(string_view text) {
   string_view rest = text;
   if (!rest.empty() && (rest.front() == '-' || rest.front() == '+')) rest.remove_prefix(1);
   const auto point = rest.find('.');
-  const string_view whole = rest.substr(0, point);
-  const string_view fraction = point == string_view::npos ? string_view() : rest.substr(point + 1);
-  if (whole.empty() && fraction.empty()) return std::nullopt;
-  if ((!whole.empty() && !allDigits(whole)) ||
-      (point != string_view::npos && !fraction.empty() && !allDigits(fraction))) {
-    return std::nullopt;
+  string_view whole = rest.substr(0, point);
+  string_view fraction = point == string_view::npos ? string_view() : rest.substr(point + 1);
+  if ((whole.empty() && fraction.empty()) || (!whole.empty() && !allDigits(whole)) ||
+      (!fraction.empty() && !allDigits(fraction))) {
+    return {Number::kNotANumber};
   }
-  if (whole.empty() && !allDigits(fraction)) return std::nullopt;
-  return std::strtod(std::string(text).c_str(), nullptr);
-}
-
-// The id of a row: "3", "P3" or "p3"; 0 for "avg" or "average".
-std::optional<int> rowId(string_view text) {
-  const std::string name = lowered(text);
-  if (name == "avg" || name == "average") return 0;
-  string_view digits = text;
-  if (!digits.empty() && (digits.front() == 'P' || digits.front() == 'p')) digits.remove_prefix(1);
-  constexpr std::size_t kWidest = 9;  // below the 32-bit limit
-  if (!allDigits(digits) || digits.size() > kWidest || digits.front() == '0') return std::nullopt;
-  return std::atoi(std::string(digits).c_str());
+  // Compared as written: a double cannot tell 3.0000000000000001 from 3.
+  while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+  constexpr string_view largest = "2147483647";
+  static_assert(largest.size() == 10 && kLargestAnswer == 2147483647);
+  if (whole.size() > largest.size() || (whole.size() == largest.size() && whole > largest) ||
+      (whole == largest && !fraction.empty())) {
+    return {Number::kOutOfRange};
+  }
+  return {Number::kNone, std::strtod(std::string(text).c_str(), nullptr), fraction.empty()};
 }
 
 [[noreturn]] void refuse(std::int64_t line, const std::string& message) {
   throw AnswerError(line, message);
+}
+
+// The most bytes a line may take as read: its own, the CR of a CR LF, and on
+// the first line a byte order mark.
+constexpr std::size_t kMostRead = kLongestAnswerLine + 1;
+constexpr std::size_t kMostReadFirst = kMostRead + input_text::kByteOrderMark.size();
+
+// Lines ended the old Macintosh way, as the trace reader sees them too: the
+// first line holds a carriage return before its last byte. Only the bytes
+// that every way of cutting the input has seen when the line proves too long
+// are looked at, so that the verdict does not depend on the cuts.
+bool crInside(string_view first) {
+  first = first.substr(0, kMostReadFirst + 1);
+  return first.size() > 1 && first.substr(0, first.size() - 1).find('\r') != string_view::npos;
+}
+
+[[noreturn]] void noSuchProcess(std::int64_t line, string_view digits, std::size_t processes) {
+  refuse(line, fmt::format("the trace has no process P{}: its processes are P1 to P{}",
+                           fmt::string_view(digits.data(), digits.size()), processes));
 }
 
 std::string columnList() {
@@ -94,111 +118,205 @@ std::string columnList() {
   return out;
 }
 
+std::string joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += i + 1 == names.size() ? " and " : ", ";
+    out += names[i];
+  }
+  return out;
+}
+
 }  // namespace
 
-Answers readAnswers(string_view text) {
-  Answers answers;
-  constexpr std::size_t kNoColumn = kAnswerColumns;
-  std::vector<std::size_t> columns;  // per cell of a row: its column, or kNoColumn for the id
-  std::size_t idCell = 0;
-  bool headerRead = false;
-  std::int64_t lineNumber = 0;
-  std::vector<int> seen;
+AnswersReader::AnswersReader(const RunSummary& run)
+    : run_(run), seen_(run.processes.size() + 1, false) {}
 
-  while (!text.empty()) {
-    ++lineNumber;
-    const auto end = text.find('\n');
-    string_view line = text.substr(0, end);
-    text.remove_prefix(end == string_view::npos ? text.size() : end + 1);
-    // A spreadsheet may start its file with a byte order mark; it is no cell.
-    constexpr string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (lineNumber == 1 && line.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-      line.remove_prefix(kByteOrderMark.size());
+void AnswersReader::feed(string_view bytes) {
+  while (!bytes.empty()) {
+    const auto end = bytes.find('\n');
+    if (end == string_view::npos) {
+      carry_.append(bytes);
+      if (carry_.size() > (lines_ == 0 ? kMostReadFirst : kMostRead)) tooLong(lines_ + 1, carry_);
+      return;
     }
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (trimmed(line).empty()) continue;
-    const std::vector<string_view> cells = cellsOf(line);
+    if (carry_.empty()) {
+      line(bytes.substr(0, end));
+    } else {
+      carry_.append(bytes.substr(0, end));
+      line(carry_);
+      carry_.clear();
+    }
+    bytes.remove_prefix(end + 1);
+  }
+}
 
-    if (!headerRead) {
-      headerRead = true;
-      bool hasId = false;
-      for (std::size_t i = 0; i < cells.size(); ++i) {
-        const std::string name = lowered(cells[i]);
-        if (name == "id") {
-          if (hasId) refuse(lineNumber, "the header names the column id twice");
-          hasId = true;
-          idCell = i;
-          columns.push_back(kNoColumn);
-          continue;
-        }
-        const auto* found = std::find(kAnswerColumnNames.begin(), kAnswerColumnNames.end(), name);
-        if (found == kAnswerColumnNames.end()) {
-          refuse(lineNumber,
-                 fmt::format("the header has an unknown column \"{}\": the columns "
-                             "are {}",
-                             fmt::string_view(cells[i].data(), cells[i].size()), columnList()));
-        }
-        const auto column = static_cast<std::size_t>(found - kAnswerColumnNames.begin());
-        if (answers.hasColumn[column]) {
-          refuse(lineNumber, fmt::format("the header names the column {} twice", name));
-        }
-        answers.hasColumn[column] = true;
-        columns.push_back(column);
-      }
-      if (!hasId) {
-        refuse(lineNumber,
-               fmt::format("the header has no column id: the first line names the columns, "
-                           "from {}",
-                           columnList()));
-      }
+Answers AnswersReader::finish() {
+  if (lines_ == 0 && crInside(carry_)) refuse(1, input_text::kCrOnly);
+  if (!carry_.empty()) line(carry_);
+  if (!headerRead_) refuse(0, "the answers are empty: expected a header such as " + columnList());
+  return std::move(answers_);
+}
+
+void AnswersReader::tooLong(std::int64_t line, string_view text) {
+  if (line == 1 && crInside(text)) refuse(1, input_text::kCrOnly);
+  refuse(line, fmt::format("line is too long: over {} bytes, the most a line of answers may hold",
+                           kLongestAnswerLine));
+}
+
+void AnswersReader::line(string_view text) {
+  const string_view read = text;  // as it came, for a line too long
+  ++lines_;
+  // A spreadsheet may start its file with a byte order mark; it is no cell.
+  if (lines_ == 1 &&
+      text.substr(0, input_text::kByteOrderMark.size()) == input_text::kByteOrderMark) {
+    text.remove_prefix(input_text::kByteOrderMark.size());
+  }
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  if (text.size() > kLongestAnswerLine) tooLong(lines_, read);
+  if (trimmed(text).empty()) {
+    if (++blankLines_ > kMostBlankLines) {
+      refuse(lines_, fmt::format("more than {} blank lines: expected a header, a row per process "
+                                 "and an avg row",
+                                 kMostBlankLines));
+    }
+    return;
+  }
+  if (headerRead_) {
+    row(cellsOf(text));
+  } else {
+    header(cellsOf(text));
+  }
+}
+
+void AnswersReader::header(const std::vector<string_view>& cells) {
+  headerRead_ = true;
+  bool hasId = false;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const std::string name = lowered(cells[i]);
+    if (name == "id") {
+      if (hasId) refuse(lines_, "the header names the column id twice");
+      hasId = true;
+      idCell_ = i;
+      columns_.push_back(kAnswerColumns);
       continue;
     }
+    const auto* found = std::find(kAnswerColumnNames.begin(), kAnswerColumnNames.end(), name);
+    if (found == kAnswerColumnNames.end()) {
+      refuse(lines_, fmt::format("the header has an unknown column {}: the columns are {}",
+                                 input_text::quoted(cells[i]), columnList()));
+    }
+    const auto column = static_cast<std::size_t>(found - kAnswerColumnNames.begin());
+    if (answers_.hasColumn[column]) {
+      refuse(lines_, fmt::format("the header names the column {} twice", name));
+    }
+    answers_.hasColumn[column] = true;
+    columns_.push_back(column);
+  }
+  if (!hasId) {
+    refuse(lines_, fmt::format("the header has no column id: the first line names the columns, "
+                               "from {}",
+                               columnList()));
+  }
+  if (std::none_of(answers_.hasColumn.begin() + kFirstAnswered, answers_.hasColumn.end(),
+                   [](bool has) { return has; })) {
+    std::vector<std::string> answered(kAnswerColumnNames.begin() + kFirstAnswered,
+                                      kAnswerColumnNames.end());
+    refuse(lines_,
+           fmt::format("the header has none of the columns to answer: {}", joined(answered)));
+  }
+}
 
-    if (cells.size() > columns.size()) {
-      refuse(lineNumber, fmt::format("the row has {} cells, but the header names {} columns",
-                                     cells.size(), columns.size()));
+void AnswersReader::row(const std::vector<string_view>& cells) {
+  if (cells.size() > columns_.size()) {
+    refuse(lines_, fmt::format("the row has {} cells, but the header names {} columns",
+                               cells.size(), columns_.size()));
+  }
+  const string_view idText = idCell_ < cells.size() ? cells[idCell_] : string_view();
+  const std::size_t processes = run_.processes.size();
+  std::size_t id = 0;  // 0 for the avg row
+  const std::string name = lowered(idText);
+  if (name != "avg" && name != "average") {
+    string_view digits = idText;
+    if (!digits.empty() && (digits.front() == 'P' || digits.front() == 'p')) {
+      digits.remove_prefix(1);
     }
-    const string_view idText = idCell < cells.size() ? cells[idCell] : string_view();
-    const std::optional<int> id = rowId(idText);
-    if (!id) {
-      refuse(lineNumber, fmt::format("expected a process id (3 or P3) or avg in the id column, "
-                                     "found \"{}\"",
-                                     std::string(idText.substr(0, 40))));
+    if (!allDigits(digits) || digits.front() == '0') {
+      refuse(lines_, fmt::format("expected a process id (3 or P3) or avg in the id column, "
+                                 "found {}",
+                                 input_text::quoted(idText)));
     }
-    if (std::find(seen.begin(), seen.end(), *id) != seen.end()) {
-      refuse(lineNumber,
-             *id == 0 ? std::string("a second avg row") : fmt::format("a second row for P{}", *id));
-    }
-    seen.push_back(*id);
+    constexpr std::size_t kWidest = 9;  // below the 32-bit limit
+    if (digits.size() > kWidest) noSuchProcess(lines_, digits, processes);
+    id = static_cast<std::size_t>(std::atoi(std::string(digits).c_str()));
+    if (id > processes) noSuchProcess(lines_, digits, processes);
+  }
+  // Looked up by id, so that a long file is read in one pass.
+  if (seen_[id]) {
+    refuse(lines_,
+           id == 0 ? std::string("a second avg row") : fmt::format("a second row for P{}", id));
+  }
+  seen_[id] = true;
 
-    AnswerRow row;
-    row.line = lineNumber;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-      if (columns[i] == kNoColumn || cells[i].empty()) continue;
-      const std::size_t column = columns[i];
-      const std::optional<double> value = decimal(cells[i]);
-      const std::string who = *id == 0 ? "avg" : fmt::format("P{}", *id);
-      if (!value) {
-        refuse(lineNumber,
-               fmt::format("{} {}: \"{}\" is not a number", who, kAnswerColumnNames[column],
-                           std::string(cells[i].substr(0, 40))));
-      }
-      if (*id == 0 && column < kFirstAveraged) {
-        refuse(lineNumber, fmt::format("the avg row has a {}: only turnaround, waiting and "
-                                       "response have averages",
-                                       kAnswerColumnNames[column]));
-      }
-      row.cells[column] = value;
-      row.texts[column] = std::string(cells[i]);
+  AnswerRow answered;
+  answered.line = lines_;
+  const auto who = [id] { return id == 0 ? std::string("avg") : fmt::format("P{}", id); };
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (columns_[i] == kAnswerColumns || cells[i].empty()) continue;
+    const std::size_t column = columns_[i];
+    const Number value = number(cells[i]);
+    if (value.fault == Number::kNotANumber) {
+      refuse(lines_, fmt::format("{} {}: {} is not a number", who(), kAnswerColumnNames[column],
+                                 input_text::quoted(cells[i])));
     }
-    if (*id == 0) {
-      answers.averages = row;
-    } else {
-      answers.rows.emplace_back(*id, row);
+    if (value.fault == Number::kOutOfRange) {
+      refuse(lines_, fmt::format("{} {}: {} is out of range: expected a number from -{} to {}",
+                                 who(), kAnswerColumnNames[column], input_text::quoted(cells[i]),
+                                 kLargestAnswer, kLargestAnswer));
+    }
+    if (id == 0 && column < kFirstAveraged) {
+      refuse(lines_, fmt::format("the avg row has a {}: only turnaround, waiting and "
+                                 "response have averages",
+                                 kAnswerColumnNames[column]));
+    }
+    if (id != 0 && column < kFirstAnswered) {
+      const ProcessRun& p = run_.processes[id - 1];
+      const int listed = column == 0 ? p.arrival : p.burst;
+      if (!value.whole || value.value != listed) {
+        refuse(lines_, fmt::format("P{} has {} {} in the trace, not {}: are these the answers "
+                                   "to another exercise?",
+                                   id, kAnswerColumnNames[column], listed, cells[i]));
+      }
+    }
+    answered.cells[column] = value.value;
+    answered.whole[column] = value.whole;
+    answered.texts[column] = std::string(cells[i]);
+  }
+  if (id == 0) {
+    answers_.averages = std::move(answered);
+  } else {
+    answers_.rows.emplace_back(static_cast<int>(id), std::move(answered));
+  }
+}
+
+Answers readAnswers(string_view text, const RunSummary& run) {
+  AnswersReader reader(run);
+  reader.feed(text);
+  return reader.finish();
+}
+
+Answers readAnswers(std::FILE* in, const RunSummary& run) {
+  AnswersReader reader(run);
+  std::vector<char> buffer(std::size_t{1} << 14);
+  for (;;) {
+    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), in);
+    if (got > 0) reader.feed(string_view(buffer.data(), got));
+    if (got < buffer.size()) {
+      if (std::ferror(in) != 0) throw std::system_error(errno, std::generic_category());
+      if (std::feof(in) != 0) break;
     }
   }
-  if (!headerRead) refuse(0, "the answers are empty: expected a header such as " + columnList());
-  return answers;
+  return reader.finish();
 }
 
 CheckResult checkAnswers(const Answers& answers, const RunSummary& run) {
@@ -206,33 +324,29 @@ CheckResult checkAnswers(const Answers& answers, const RunSummary& run) {
   const auto processes = run.processes.size();
   std::vector<const AnswerRow*> byId(processes, nullptr);
   for (const auto& [id, row] : answers.rows) {
+    // The reader refuses these; answers made otherwise are held to it too.
     if (id < 1 || static_cast<std::size_t>(id) > processes) {
-      refuse(row.line, fmt::format("the trace has no process P{}: its processes are P1 to P{}", id,
-                                   processes));
-    }
-    const ProcessRun& p = run.processes[static_cast<std::size_t>(id - 1)];
-    const int listed[] = {p.arrival, p.burst};
-    for (std::size_t c = 0; c < kFirstAnswered; ++c) {
-      if (row.cells[c] && *row.cells[c] != listed[c]) {
-        refuse(row.line, fmt::format("P{} has {} {} in the trace, not {}: are these the answers "
-                                     "to another exercise?",
-                                     id, kAnswerColumnNames[c], listed[c], row.texts[c]));
-      }
+      noSuchProcess(row.line, std::to_string(id), processes);
     }
     byId[static_cast<std::size_t>(id - 1)] = &row;
   }
 
-  const auto score = [&result](CheckedCell cell, const std::optional<double>& given,
-                               const std::string& text) {
+  const auto score = [&result](CheckedCell cell, const AnswerRow* row) {
+    const std::optional<double>& given =
+        row != nullptr ? row->cells[cell.column] : std::optional<double>();
     if (!given) {
       cell.mark = Mark::kUnanswered;
       ++result.unanswered;
     } else {
       cell.given = given;
-      cell.answer = text;
+      cell.whole = row->whole[cell.column];
+      cell.answer = row->texts[cell.column];
+      // The slack keeps an answer written to the tolerance's edge (6.51 for
+      // 6.50) right despite the doubles' rounding.
+      constexpr double kSlack = 1e-9;
       const bool right = cell.average
-                             ? std::fabs(*given - cell.expected) <= kAverageTolerance + 1e-9
-                             : *given == cell.expected;
+                             ? std::fabs(*given - cell.expected) <= kAverageTolerance + kSlack
+                             : cell.whole && *given == cell.expected;
       cell.mark = right ? Mark::kRight : Mark::kWrong;
       ++(right ? result.right : result.wrong);
     }
@@ -250,8 +364,7 @@ CheckResult checkAnswers(const Answers& answers, const RunSummary& run) {
       cell.id = p.id;
       cell.column = c;
       cell.expected = static_cast<double>(figures[c].value_or(0));
-      score(cell, byId[i] != nullptr ? byId[i]->cells[c] : std::nullopt,
-            byId[i] != nullptr ? byId[i]->texts[c] : std::string());
+      score(cell, byId[i]);
     }
   }
 
@@ -265,25 +378,12 @@ CheckResult checkAnswers(const Answers& answers, const RunSummary& run) {
     cell.column = c;
     cell.average = true;
     cell.expected = averages[c - kFirstAveraged]->value().value_or(0);
-    score(cell, answers.averages->cells[c], answers.averages->texts[c]);
+    score(cell, &*answers.averages);
   }
 
   std::vector<std::string> absent;
   for (std::size_t c = kFirstAnswered; c < kAnswerColumns; ++c) {
     if (!answers.hasColumn[c]) absent.emplace_back(kAnswerColumnNames[c]);
-  }
-  const auto joined = [](const std::vector<std::string>& names) {
-    std::string out;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      if (i > 0) out += i + 1 == names.size() ? " and " : ", ";
-      out += names[i];
-    }
-    return out;
-  };
-  if (absent.size() == kAnswerColumns - kFirstAnswered) {
-    throw AnswerError(
-        1, fmt::format("the header has none of the columns to answer: {}",
-                       joined({"first_run", "completion", "turnaround", "waiting", "response"})));
   }
   if (!absent.empty()) {
     result.notes.push_back(

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -34,11 +35,23 @@ class AnswerError : public std::runtime_error {
   std::int64_t line_;
 };
 
+// What an answer file may hold, each far past what a real one needs, so that
+// any other input is refused early rather than read on: the bytes of a line
+// (without its line end) and the blank lines. Rows need no limit of their
+// own: each names a process of the run or `avg`, once.
+inline constexpr std::size_t kLongestAnswerLine = 1024;
+inline constexpr std::int64_t kMostBlankLines = 1000;
+// The largest number a cell may hold either side of 0: the trace's own limit.
+inline constexpr std::int64_t kLargestAnswer = 2147483647;
+
 // One row of answers: its line, and each column's cell, trimmed; an empty
 // cell, or a column the file does not have, is not answered.
 struct AnswerRow {
   std::int64_t line = 0;
   std::array<std::optional<double>, kAnswerColumns> cells;
+  // Whether the cell is exactly a whole number as written: 3, +3, 03 or 3.0,
+  // but not 3.0000000000000001, which no double tells from 3.
+  std::array<bool, kAnswerColumns> whole{};
   std::array<std::string, kAnswerColumns> texts;  // as written, for the output
 };
 
@@ -50,12 +63,45 @@ struct Answers {
   std::optional<AnswerRow> averages;
 };
 
-// Reads an answer file: a header naming `id` and any of kAnswerColumnNames,
-// in any order and case, then a row per process, its id written `3` or `P3`,
-// and optionally an `avg` row. Spaces around cells, blank lines and a line
-// end of CR LF are allowed; a row may stop short of the header's last
-// columns. Throws AnswerError.
-Answers readAnswers(std::string_view text);
+// Reads the answers to one run as they come, a piece at a time: a header
+// naming `id` and any of kAnswerColumnNames, in any order and case, then a
+// row per process of the run, its id written `3` or `P3`, and optionally an
+// `avg` row. Spaces around cells, blank lines, a byte order mark and line
+// ends of CR LF are allowed; a row may stop short of the header's last
+// columns. Each line is checked as it completes, and the first fault throws
+// AnswerError: a process the run does not have, a row given twice, an
+// arrival or burst that differs from the run's, a line or a file past the
+// limits above.
+class AnswersReader {
+ public:
+  explicit AnswersReader(const RunSummary& run);  // `run` outlives the reader
+
+  void feed(std::string_view bytes);
+  Answers finish();
+
+ private:
+  void line(std::string_view text);
+  void header(const std::vector<std::string_view>& cells);
+  void row(const std::vector<std::string_view>& cells);
+  // Refuses line `line`, `text` as read: too long, or the first line of an
+  // input whose lines end in CR alone.
+  [[noreturn]] static void tooLong(std::int64_t line, std::string_view text);
+
+  const RunSummary& run_;
+  Answers answers_;
+  std::vector<std::size_t> columns_;  // per cell of a row: its column, or kAnswerColumns for the id
+  std::size_t idCell_ = 0;
+  bool headerRead_ = false;
+  std::int64_t lines_ = 0;  // whole lines so far
+  std::int64_t blankLines_ = 0;
+  std::vector<bool> seen_;  // by id, 0 for avg: which rows have been read
+  std::string carry_;       // a line split across pieces
+};
+
+// Reads the whole of `text`, or of `in` (which may also throw
+// std::system_error), as the answers to `run`.
+Answers readAnswers(std::string_view text, const RunSummary& run);
+Answers readAnswers(std::FILE* in, const RunSummary& run);
 
 enum class Mark { kRight, kWrong, kUnanswered };
 
@@ -66,6 +112,7 @@ struct CheckedCell {
   Mark mark = Mark::kUnanswered;
   std::string answer;  // as written; empty when not answered
   std::optional<double> given;
+  bool whole = false;  // the answer is exactly a whole number
   double expected = 0;
   bool average = false;
 };
@@ -81,9 +128,9 @@ struct CheckResult {
 // Averages count as right within this distance of the run's.
 inline constexpr double kAverageTolerance = 0.01;
 
-// Scores `answers` against the run, which must be whole. Throws AnswerError
-// for answers that do not belong to this run: a process it does not have, or
-// an arrival or burst that differs from its listing.
+// Scores `answers`, read for this run, against it; the run must be whole. A
+// process's figure is right only when the answer is exactly it; an average
+// within kAverageTolerance.
 CheckResult checkAnswers(const Answers& answers, const RunSummary& run);
 
 }  // namespace report

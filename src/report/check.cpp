@@ -54,19 +54,6 @@ std::string score(const CheckResult& result) {
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
-// The whole of a file, or of standard input for "-". Throws std::system_error.
-std::string readWhole(const std::string& path) {
-  File file(path == "-" ? nullptr : std::fopen(path.c_str(), "rb"), std::fclose);
-  if (path != "-" && !file) throw std::system_error(errno, std::generic_category());
-  std::FILE* in = path == "-" ? stdin : file.get();
-  std::string text;
-  char buffer[1 << 14];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, got);
-  if (std::ferror(in) != 0) throw std::system_error(errno, std::generic_category());
-  return text;
-}
-
 std::string nameOf(const std::string& path) { return path == "-" ? "standard input" : path; }
 
 void complainAt(const std::string& file, std::int64_t line, const std::string& message) {
@@ -159,7 +146,9 @@ int runCheck(const std::string& answersPath, const std::string& tracePath, bool 
 
   CheckResult result;
   try {
-    result = checkAnswers(readAnswers(readWhole(answersPath)), run);
+    File file(answersPath == "-" ? nullptr : std::fopen(answersPath.c_str(), "rb"), std::fclose);
+    if (answersPath != "-" && !file) throw std::system_error(errno, std::generic_category());
+    result = checkAnswers(readAnswers(answersPath == "-" ? stdin : file.get(), run), run);
   } catch (const AnswerError& e) {
     complainAt(nameOf(answersPath), e.line(), e.what());
     return kUnreadable;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace report {
@@ -29,17 +30,25 @@ void forEachEvent(const RunSummary& run, const std::function<void(const Event&)>
     const ProcessRun& p = run.processes[static_cast<std::size_t>(s.id - 1)];
     if (p.completion == s.end) onEvent({Event::Kind::kCompletion, s.end, &p, nullptr});
   };
-  for (std::size_t i = 0; i < run.segments.size() && i < run.dispatches.size(); ++i) {
-    const Segment& s = run.segments[i];
+  // The segments and their dispatches side by side, read in one pass.
+  SpillList<Segment>::Reader segments(run.segments);
+  SpillList<Dispatch>::Reader dispatches(run.dispatches);
+  std::optional<Segment> before;  // the segment before the one read
+  for (;;) {
+    const Segment* const segment = segments.next();
+    const Dispatch* const dispatch = dispatches.next();
+    if (segment == nullptr || dispatch == nullptr) break;
+    const Segment s = *segment;
     arrivalsUpTo(s.start - 1);
-    if (i > 0) completion(run.segments[i - 1]);
+    if (before) completion(*before);
+    before = s;
     arrivalsUpTo(s.start);
     if (s.id == Segment::kIdle) {
       onEvent({Event::Kind::kIdle, s.start, nullptr, nullptr, s.end});
       continue;
     }
     onEvent({Event::Kind::kDispatch, s.start, &run.processes[static_cast<std::size_t>(s.id - 1)],
-             &run.dispatches[i]});
+             dispatch});
   }
   arrivalsUpTo(run.ticks - 1);
   if (!run.segments.empty()) completion(run.segments.back());

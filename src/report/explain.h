@@ -17,7 +17,7 @@ struct Event {
   Kind kind;
   std::int64_t tick;
   const ProcessRun* process;  // none for kIdle
-  const Dispatch* dispatch;   // kDispatch only
+  const Dispatch* dispatch;   // kDispatch only; valid during the call that gives the event
   std::int64_t until = 0;     // kIdle only
 };
 

@@ -5,10 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "input_text.h"
+
 namespace report {
 
 // Cuts the input into lines as it comes, in pieces that may split a line
-// anywhere. A line is handed on without its line break, LF or CR LF.
+// anywhere. A line is handed on without its line break, LF or CR LF, and the
+// first without a byte order mark before it, as the other readers take it.
 class LineSplitter {
  public:
   // Calls `onLine(text)` for each line that `bytes` completes, with lines()
@@ -28,10 +31,10 @@ class LineSplitter {
       const auto length = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
       ++lines_;
       if (carry_.empty()) {
-        onLine(withoutCr(bytes.substr(0, length)));
+        onLine(withoutCr(withoutMark(bytes.substr(0, length))));
       } else {
         carry_.append(bytes.substr(0, length));
-        onLine(withoutCr(carry_));
+        onLine(withoutCr(withoutMark(carry_)));
         carry_.clear();
       }
       bytes.remove_prefix(length + 1);
@@ -41,8 +44,9 @@ class LineSplitter {
   // Whole lines so far.
   std::int64_t lines() const { return lines_; }
   // The last line when no line break ends it (a trace cut inside a line).
-  std::string_view rest() const { return withoutCr(carry_); }
-  bool empty() const { return lines_ == 0 && carry_.empty(); }
+  std::string_view rest() const { return withoutCr(lines_ == 0 ? withoutMark(carry_) : carry_); }
+  // Whether the input so far is nothing, or a byte order mark alone.
+  bool empty() const { return lines_ == 0 && withoutMark(carry_).empty(); }
   // Whether the input so far has no line feed but a carriage return before
   // its last byte (a CR LF may be cut after its CR): lines ended the old
   // Macintosh way, which the reader does not take.
@@ -52,6 +56,13 @@ class LineSplitter {
   }
 
  private:
+  // Line 1 without the byte order mark a spreadsheet or an editor may put
+  // first; other lines as they are.
+  std::string_view withoutMark(std::string_view text) const {
+    const std::string_view mark = input_text::kByteOrderMark;
+    if (lines_ <= 1 && text.substr(0, mark.size()) == mark) text.remove_prefix(mark.size());
+    return text;
+  }
   static std::string_view withoutCr(std::string_view text) {
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     return text;

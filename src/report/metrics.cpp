@@ -46,15 +46,15 @@ Figures computeFigures(const RunSummary& run) {
   // Segments break exactly where the running process changes. Idle ticks
   // come only after a completion, so a switch is counted between the process
   // before them and the one after.
-  const Segment* left = nullptr;
+  std::optional<Segment> left;
   for (const Segment& s : run.segments) {
     if (s.id == Segment::kIdle) continue;
-    if (left != nullptr && left->id != s.id) {
+    if (left && left->id != s.id) {
       ++figures.contextSwitches;
       const ProcessRun& p = run.processes[static_cast<std::size_t>(left->id - 1)];
       if (p.completion < 0 || p.completion > left->end) ++figures.preemptions;
     }
-    left = &s;
+    left = s;
   }
   return figures;
 }

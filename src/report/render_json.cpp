@@ -1,4 +1,3 @@
-#include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -247,10 +246,8 @@ void renderCheckJson(Output& out, const CheckResult& result) {
     item["result"] = cell.mark == Mark::kRight   ? "right"
                      : cell.mark == Mark::kWrong ? "wrong"
                                                  : "unanswered";
-    // A whole answer is written as an integer, if it fits one.
-    constexpr double kWholeLimit = 9.0e18;
-    if (cell.given && !cell.average && *cell.given == std::trunc(*cell.given) &&
-        std::fabs(*cell.given) < kWholeLimit) {
+    // A whole answer is written as an integer (the reader keeps it within one).
+    if (cell.given && !cell.average && cell.whole) {
       item["answer"] = static_cast<std::int64_t>(*cell.given);
     } else if (cell.given) {
       item["answer"] = *cell.given;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,36 +49,39 @@ void ganttChart(Output& out, const RunSummary& run, std::size_t width) {
   const auto span = [](const Segment& s) {
     return std::max(segmentLabel(s).size() + 3, digits(s.start) + 1);
   };
-  std::size_t first = 0;
-  while (first < run.segments.size()) {
-    std::size_t last = first;
-    std::size_t used = 0;
-    while (last < run.segments.size()) {
-      const std::size_t next = span(run.segments[last]);
-      const std::size_t closing = std::max<std::size_t>(1, digits(run.segments[last].end));
-      if (last > first && used + next + closing > width) break;
-      used += next;
-      ++last;
+  // A row is written once the next box would not fit it, so that the
+  // segments are read once, in order.
+  std::string border;
+  std::string boxes;
+  std::string ticks;
+  std::size_t used = 0;
+  std::int64_t rowEnd = 0;
+  const auto writeRow = [&] {
+    out.print("{0}+\n{1}|\n{0}+\n{2}{3}\n", border, boxes, ticks, rowEnd);
+    border.clear();
+    boxes.clear();
+    ticks.clear();
+    used = 0;
+  };
+  for (const Segment& s : run.segments) {
+    const std::size_t w = span(s);
+    const std::size_t closing = std::max<std::size_t>(1, digits(s.end));
+    if (used > 0 && used + w + closing > width) {
+      writeRow();
+      out.write("\n");
     }
-    std::string border;
-    std::string boxes;
-    std::string ticks;
-    for (std::size_t i = first; i < last; ++i) {
-      const Segment& s = run.segments[i];
-      const std::size_t w = span(s);
-      border += '+';
-      border.append(w - 1, '-');
-      const std::string name = segmentLabel(s);
-      boxes += "| " + name;
-      boxes.append(w - 2 - name.size(), ' ');
-      const std::string tick = fmt::format("{}", s.start);
-      ticks += tick;
-      ticks.append(w - tick.size(), ' ');
-    }
-    out.print("{0}+\n{1}|\n{0}+\n{2}{3}\n", border, boxes, ticks, run.segments[last - 1].end);
-    first = last;
-    if (first < run.segments.size()) out.write("\n");
+    used += w;
+    border += '+';
+    border.append(w - 1, '-');
+    const std::string name = segmentLabel(s);
+    boxes += "| " + name;
+    boxes.append(w - 2 - name.size(), ' ');
+    const std::string tick = fmt::format("{}", s.start);
+    ticks += tick;
+    ticks.append(w - tick.size(), ' ');
+    rowEnd = s.end;
   }
+  writeRow();
 }
 
 // One row per process, one column per tick, folded into blocks of columns.
@@ -98,20 +102,27 @@ void timeline(Output& out, const RunSummary& run, std::size_t width) {
   const auto room = static_cast<std::int64_t>(width > labelWidth ? width - labelWidth : 0);
   const std::int64_t perBlock = std::max<std::int64_t>(kStep, room / kStep * kStep);
 
-  // The segments of each process, in time order, and how far each row has got.
-  std::vector<std::vector<Segment>> runs(run.processes.size());
-  for (const Segment& s : run.segments) {
-    if (s.id != Segment::kIdle) runs[static_cast<std::size_t>(s.id - 1)].push_back(s);
-  }
-  std::vector<std::size_t> cursor(run.processes.size(), 0);
-  std::vector<Segment> idle;
-  for (const Segment& s : run.segments) {
-    if (s.id == Segment::kIdle) idle.push_back(s);
-  }
-  std::size_t idleCursor = 0;
+  // The segments of one block of columns at a time, read in one pass over
+  // the run's, so that memory grows with the width and not with the run.
+  // Sorted by process (idle stretches first), in time order within each.
+  std::vector<Segment> block;
+  SpillList<Segment>::Reader segments(run.segments);
+  const Segment* next = segments.next();
+  std::optional<Segment> current;
+  if (next != nullptr) current = *next;
 
   for (std::int64_t from = 0; from < run.ticks; from += perBlock) {
     const std::int64_t to = std::min(run.ticks, from + perBlock);
+    block.clear();
+    while (current && current->start < to) {
+      block.push_back(*current);
+      if (current->end > to) break;  // goes on in the next block
+      next = segments.next();
+      current.reset();
+      if (next != nullptr) current = *next;
+    }
+    std::stable_sort(block.begin(), block.end(),
+                     [](const Segment& a, const Segment& b) { return a.id < b.id; });
     std::string axis(labelWidth, ' ');
     for (std::int64_t t = from; t < to; t += kStep) {
       std::string number = fmt::format("{}", t);
@@ -119,34 +130,34 @@ void timeline(Output& out, const RunSummary& run, std::size_t width) {
       axis += number;
     }
     out.print("\n{}\n", axis);
+    std::size_t k = 0;
+    while (k < block.size() && block[k].id == Segment::kIdle) ++k;
+    const std::size_t idleEnd = k;
     std::string row;
-    for (std::size_t i = 0; i < run.processes.size(); ++i) {
-      const ProcessRun& p = run.processes[i];
+    for (const ProcessRun& p : run.processes) {
       const std::int64_t gone = p.completion >= 0 ? p.completion : run.ticks;
       row.assign(labelWidth, ' ');
       row.replace(0, label(p.id).size(), label(p.id));
       for (std::int64_t t = from; t < to; ++t) row += t >= p.arrival && t < gone ? '.' : ' ';
-      for (std::size_t& k = cursor[i]; k < runs[i].size() && runs[i][k].start < to; ++k) {
-        const Segment& s = runs[i][k];
+      for (; k < block.size() && block[k].id == p.id; ++k) {
+        const Segment& s = block[k];
         for (std::int64_t t = std::max(s.start, from); t < std::min(s.end, to); ++t) {
           row[labelWidth + static_cast<std::size_t>(t - from)] = '#';
         }
-        if (s.end > to) break;  // goes on in the next block
       }
       while (!row.empty() && row.back() == ' ') row.pop_back();
       out.write(row);
       out.put('\n');
     }
-    if (!idle.empty()) {
+    if (run.idleTicks > 0) {
       row.assign(labelWidth, ' ');
       row.replace(0, 4, "idle");
-      for (; idleCursor < idle.size() && idle[idleCursor].start < to; ++idleCursor) {
-        const Segment& s = idle[idleCursor];
+      for (std::size_t i = 0; i < idleEnd; ++i) {
+        const Segment& s = block[i];
         row.resize(labelWidth + static_cast<std::size_t>(std::min(s.end, to) - from), ' ');
         for (std::int64_t t = std::max(s.start, from); t < std::min(s.end, to); ++t) {
           row[labelWidth + static_cast<std::size_t>(t - from)] = '-';
         }
-        if (s.end > to) break;  // goes on in the next block
       }
       while (!row.empty() && row.back() == ' ') row.pop_back();
       out.write(row);

@@ -27,6 +27,7 @@
 #include "option_text.h"
 #include "render.h"
 #include "run_wording.h"
+#include "safe_file.h"
 #include "trace_reader.h"
 
 namespace {
@@ -52,87 +53,20 @@ void complain(const std::string& message) {
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
-// Draws the run into `file`. Returns 0, or the errno of a failed write.
-int drawInto(std::FILE* file, const std::vector<report::NamedRun>& runs) {
-  try {
-    report::Output picture(file);
-    if (runs.size() == 1) {
-      report::renderSvg(picture, runs.front().run, runs.front().figures);
-    } else {
-      report::renderSvgRuns(picture, runs);
-    }
-    picture.flush();
-  } catch (const std::system_error& e) {
-    return e.code().value();
+// Draws the runs into `file`. Throws std::system_error when it cannot be
+// written.
+void drawInto(std::FILE* file, const std::vector<report::NamedRun>& runs) {
+  report::Output picture(file);
+  if (runs.size() == 1) {
+    report::renderSvg(picture, runs.front().run, runs.front().figures);
+  } else {
+    report::renderSvgRuns(picture, runs);
   }
-  return 0;
-}
-
-// Closes `file`; returns `error`, or the errno of the close when that fails
-// after a good write.
-int closeAfter(File& file, int error) {
-  const bool closed = std::fclose(file.release()) == 0;
-  return error != 0 || closed ? error : errno;
-}
-
-// A file made beside the target and removed again unless it is renamed over
-// it: the target is replaced whole or not at all, also when an exception
-// passes.
-class TempFile {
- public:
-  explicit TempFile(const std::string& target) : path_(target + ".XXXXXX") {
-    fd_ = mkstemp(path_.data());
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  ~TempFile() {
-    if (fd_ >= 0 && !kept_) std::remove(path_.c_str());
-  }
-  int fd() const { return fd_; }
-  // Returns 0, or the errno of the rename.
-  int renameTo(const std::string& target) {
-    if (std::rename(path_.c_str(), target.c_str()) != 0) return errno;
-    kept_ = true;
-    return 0;
-  }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  bool kept_ = false;
-};
-
-// The permissions a new file gets, or those of the file it replaces.
-mode_t modeFor(const struct stat* replaced) {
-  if (replaced != nullptr) return replaced->st_mode & 07777;
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+  picture.flush();
 }
 
 std::string overwriteRefusal(const std::string& path) {
   return fmt::format("--svg {}: the picture would overwrite the trace it is drawn from", path);
-}
-
-// Writes the picture to `path`. Returns 0, or the errno of what failed.
-int writeSvgFile(const std::string& path, const std::vector<report::NamedRun>& runs) {
-  struct stat target {};
-  const bool exists = ::stat(path.c_str(), &target) == 0;
-  if (exists && !S_ISREG(target.st_mode)) {
-    // A device or a pipe cannot be replaced: it is written where it is. A
-    // directory fails to open, as it should.
-    File file(std::fopen(path.c_str(), "wb"), std::fclose);
-    if (!file) return errno;
-    const int error = drawInto(file.get(), runs);
-    return closeAfter(file, error);
-  }
-  TempFile temp(path);
-  if (temp.fd() < 0) return errno;
-  if (fchmod(temp.fd(), modeFor(exists ? &target : nullptr)) != 0) return errno;
-  File file(fdopen(temp.fd(), "wb"), std::fclose);
-  if (!file) return errno;
-  const int error = closeAfter(file, drawInto(file.get(), runs));
-  return error != 0 ? error : temp.renameTo(path);
 }
 
 // Why `path` cannot take the picture, or empty when it can: checked on the
@@ -144,23 +78,25 @@ std::string svgNameRefusal(const std::string& path, const std::string& input) {
   return {};
 }
 
-// Whether `path` is the open trace under another name (a link, ./t.txt).
-bool isOpenFile(const std::string& path, int fd) {
+// Whether `path` is the trace `input` under another name (a link, ./t.txt),
+// or, for "-", the file on standard input.
+bool isTraceFile(const std::string& path, const std::string& input) {
   struct stat named {};
-  struct stat open {};
-  return ::stat(path.c_str(), &named) == 0 && fstat(fd, &open) == 0 &&
-         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+  struct stat trace {};
+  const bool known =
+      input == "-" ? fstat(STDIN_FILENO, &trace) == 0 : ::stat(input.c_str(), &trace) == 0;
+  return known && ::stat(path.c_str(), &named) == 0 && named.st_dev == trace.st_dev &&
+         named.st_ino == trace.st_ino;
 }
 
-// Reads the trace `input` names ("-": standard input), refusing one that the
-// picture would overwrite. Returns false, having said why, when it cannot.
+// Reads the trace `input` names ("-": standard input). Returns false, having
+// said why, when it cannot.
 struct ReadResult {
   bool ok = false;
   int status = 0;
 };
 
-ReadResult readOne(const std::string& input, const std::string& svgPath, bool explain,
-                   report::NamedRun& into) {
+ReadResult readOne(const std::string& input, bool explain, report::NamedRun& into) {
   File file(nullptr, std::fclose);
   std::FILE* in = stdin;
   if (input != "-") {
@@ -171,15 +107,14 @@ ReadResult readOne(const std::string& input, const std::string& svgPath, bool ex
     }
     in = file.get();
   }
-  if (!svgPath.empty() && isOpenFile(svgPath, fileno(in))) {
-    complain(overwriteRefusal(svgPath));
-    return {false, kUsage};
-  }
   try {
     into.run = report::readTrace(in, explain);
   } catch (const report::TraceError& e) {
     complain(e.line() > 0 ? fmt::format("{}:{}: {}", into.name, e.line(), e.what())
                           : fmt::format("{}: {}", into.name, e.what()));
+    return {false, kReportFailed};
+  } catch (const report::SpillError& e) {
+    complain(fmt::format("{}: {}", into.name, e.what()));
     return {false, kReportFailed};
   } catch (const std::system_error& e) {
     complain(fmt::format("cannot read {}: {}", into.name, e.code().message()));
@@ -263,13 +198,22 @@ int reportMain(int argc, char** argv) {
     }
   }
   const bool drawing = svgOption->count() > 0;
+  // The picture's file is made at once (under a temporary name), so that one
+  // that cannot be written is refused before a long trace is read.
+  std::optional<report::SafeFile> picture;
   if (drawing) {
     for (const std::string& input : inputs) {
-      const std::string refusal = svgNameRefusal(svgPath, input);
+      std::string refusal = svgNameRefusal(svgPath, input);
+      if (refusal.empty() && isTraceFile(svgPath, input)) refusal = overwriteRefusal(svgPath);
       if (!refusal.empty()) {
         complain(refusal);
         return kUsage;
       }
+    }
+    picture.emplace(svgPath);
+    if (!picture->failure().empty()) {
+      complain(picture->failure());
+      return kReportFailed;
     }
   }
 
@@ -277,7 +221,7 @@ int reportMain(int argc, char** argv) {
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     runs[i].name = inputs[i] == "-" ? "standard input" : inputs[i];
     try {
-      const ReadResult read = readOne(inputs[i], drawing ? svgPath : "", explain, runs[i]);
+      const ReadResult read = readOne(inputs[i], explain, runs[i]);
       if (!read.ok) return read.status;
     } catch (const std::bad_alloc&) {
       // What the trace took has been freed on the way here; the message
@@ -290,10 +234,14 @@ int reportMain(int argc, char** argv) {
   const bool single = runs.size() == 1;
 
   // The picture is written whole before anything goes to standard output.
-  if (drawing) {
-    const int error = writeSvgFile(svgPath, runs);
-    if (error != 0) {
-      complain(fmt::format("cannot write {}: {}", svgPath, std::strerror(error)));
+  if (picture) {
+    try {
+      if (!picture->write([&runs](std::FILE* file) { drawInto(file, runs); })) {
+        complain(picture->failure());
+        return kReportFailed;
+      }
+    } catch (const report::SpillError& e) {
+      complain(e.what());  // the picture's temporary file is removed on the way
       return kReportFailed;
     }
   }
@@ -339,6 +287,9 @@ int reportMain(int argc, char** argv) {
     out.flush();
   } catch (const std::system_error& e) {
     complain(fmt::format("write error: {}", e.code().message()));
+    return kReportFailed;
+  } catch (const report::SpillError& e) {
+    complain(e.what());
     return kReportFailed;
   } catch (const std::invalid_argument& e) {
     complain(fmt::format("{}: {}", runs.front().name, e.what()));  // no exercise in this trace

@@ -195,6 +195,13 @@ void RunReader::endOfListing() {
                    [&processes](std::uint32_t a, std::uint32_t b) {
                      return processes[a].arrival < processes[b].arrival;
                    });
+  // Under a policy a run has at most a few segments a process: one where it
+  // starts, one where an arrival takes over, an idle stretch before it. A
+  // trace that names none may switch on every tick: past this bound its
+  // segments wait in a temporary file, so that memory does not grow with ticks.
+  const std::size_t held = std::max(kHeldAtLeast, 4 * processes.size());
+  run_.segments.holdAtMost(held);
+  run_.dispatches.holdAtMost(held);
   if (run_.rules == Rules::kTextbook) {
     // The processor idles only while nothing has arrived, so the run's length
     // follows from the listing alone, whatever the order of the processes.
@@ -283,14 +290,15 @@ void RunReader::runningLine(string_view text) {
     othersLeft_ = arrivedLeft(tick) - 1;
   }
   dispatched_ = process.id != previous_;
-  if (run_.policy == Policy::kSjf && dispatched_ && previous_ != 0) {
-    const ProcessRun& left = run_.processes[static_cast<std::size_t>(previous_ - 1)];
-    if (left.remaining > 0) {
-      fail(
-          fmt::format("tick {} runs P{}, but P{} has not finished ({} left): SJF lets a "
-                      "process that starts run to its end",
-                      tick, id, left.id, left.remaining));
-    }
+  kept_ = previous_ != 0 && run_.processes[static_cast<std::size_t>(previous_ - 1)].remaining > 0
+              ? previous_
+              : 0;
+  if (run_.policy == Policy::kSjf && dispatched_ && kept_ != 0) {
+    const ProcessRun& left = run_.processes[static_cast<std::size_t>(kept_ - 1)];
+    fail(
+        fmt::format("tick {} runs P{}, but P{} has not finished ({} left): SJF lets a "
+                    "process that starts run to its end",
+                    tick, id, left.id, left.remaining));
   }
   judged_ = run_.policy == Policy::kSrtf || (run_.policy == Policy::kSjf && dispatched_);
   const auto index = static_cast<std::uint32_t>(id - 1);
@@ -370,6 +378,12 @@ void RunReader::readyLine(string_view text) {
                      listed, othersLeft_, ordered ? "arrived " : ""));
   }
   const bool breached = judged_ && least < runnerRank_;
+  // Under the textbook rules the queue is in the order the processes would
+  // run (as checked above): its first entry is the one a tie is judged
+  // against.
+  if (ordered && judged_ && !breached && listed > 0) {
+    judgeTie(run_.processes[scanner_.processes(text, prefix.size()).front()]);
+  }
   if (!breached && (explained == nullptr || least == kUnranked)) return;
   // The process the queue ranks first: the first listed with the least rank.
   const ProcessRun* best = nullptr;
@@ -381,8 +395,46 @@ void RunReader::readyLine(string_view text) {
     explained->rival = {best->id, best->remaining};
     explained->rivalArrival = best->arrival;
   }
-  // Equals are not judged: the queue's own order settles ties.
+  // Under the program's rules equals are not judged: the queue's own order
+  // settles ties.
   if (breached) breach(best->id);
+}
+
+// Under the textbook rules, a tick whose process has as little time left as
+// `first`, the first in its ready queue, is held to how the rules break the
+// tie: the process of the tick before keeps the processor, then the earlier
+// arrival runs, then the lower id. Only a tick that is judged comes here
+// (every tick under SRTF, a start under SJF), none with a process waiting
+// with less.
+void RunReader::judgeTie(const ProcessRun& first) const {
+  const ProcessRun& runner = run_.processes[static_cast<std::size_t>(running_ - 1)];
+  const int left = runner.remaining + 1;  // before this tick
+  if (first.remaining != left || kept_ == runner.id) return;
+  const std::int64_t tick = run_.ticks - 1;
+  const bool sjf = run_.policy == Policy::kSjf;
+  const std::string work = sjf ? fmt::format("burst {}", left) : fmt::format("{} left", left);
+  const char* const runs = sjf ? "starts" : "runs";
+  // Under SJF the process of the tick before has always finished here.
+  if (kept_ != 0 && run_.processes[static_cast<std::size_t>(kept_ - 1)].remaining == left) {
+    fail(fmt::format("tick {} runs P{} ({}) in place of P{}, which ran tick {} and has {} too: "
+                     "on a tie the running process keeps the processor",
+                     tick, runner.id, work, kept_, tick - 1, work),
+         1);
+  }
+  const std::string found = fmt::format("tick {} {} P{} ({}, arrived at {})", tick, runs, runner.id,
+                                        work, runner.arrival);
+  if (first.arrival < runner.arrival) {
+    fail(fmt::format("{} while P{} has arrived earlier, at {}, with {} too: among equals the "
+                     "earlier arrival {} first",
+                     found, first.id, first.arrival, work, runs),
+         1);
+  }
+  if (first.arrival == runner.arrival && first.id < runner.id) {
+    fail(fmt::format("{} while P{}, also arrived at {}, has {} too: among equals the lower id {} "
+                     "first",
+                     found, first.id, first.arrival, work, runs),
+         1);
+  }
 }
 
 // Under the textbook rules the ready queue lists the processes in the order

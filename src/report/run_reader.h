@@ -23,7 +23,12 @@ class RunReader {
     run_.rules = rules;
   }
 
-  // Reads one whole line. Throws LineError at a line that breaks the form.
+  // The run segments (and dispatches) memory holds at least, before those of
+  // a long run go to a temporary file (see endOfListing()).
+  static constexpr std::size_t kHeldAtLeast = std::size_t{1} << 16;
+
+  // Reads one whole line. Throws LineError at a line that breaks the form,
+  // SpillError when the run's segments cannot be kept.
   void line(std::string_view text);
 
   // The longest line the simulator could write next: a longer one is refused
@@ -59,6 +64,7 @@ class RunReader {
   [[noreturn]] void wrongEntry(std::string_view text, std::size_t at) const;
   [[noreturn]] void wrongReadyEntry(std::int64_t id) const;
   [[noreturn]] void breach(int rival) const;
+  void judgeTie(const ProcessRun& first) const;
 
   RunSummary run_;
   bool explain_;
@@ -69,6 +75,7 @@ class RunReader {
   std::int64_t othersLeft_ = 0;  // unfinished processes besides it
   std::int64_t unfinished_ = 0;  // processes with work left, after the ticks read
   int previous_ = 0;             // id of the process of the tick before; 0 before tick 0
+  int kept_ = 0;  // the process of the tick before while it still has work left, else 0
   // The running process's rank (see rank()), and whether the ready queue is
   // to be ranked against it: every tick under SRTF, when a process starts
   // under SJF, never when the policy is unknown.

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "spill_list.h"
+
 namespace report {
 
 enum class Policy { kUnknown, kSjf, kSrtf };
@@ -57,18 +59,21 @@ struct Dispatch {
 };
 
 // Everything a trace says about its run. It grows with the processes and the
-// run segments, never with ticks.
+// run segments, never with ticks; past a bound set by the processes, the
+// segments (and dispatches) wait in a temporary file (see SpillList).
 struct RunSummary {
   Policy policy = Policy::kUnknown;
   Rules rules = Rules::kProgram;
   std::vector<ProcessRun> processes;  // in id order: process i + 1 at index i
-  std::vector<Segment> segments;      // in time order, covering ticks 0 .. ticks
-  std::vector<Dispatch> dispatches;   // one per segment, when asked for
-  std::int64_t ticks = 0;             // ticks seen
-  std::int64_t expectedTicks = 0;     // ticks the run makes: the listed bursts added up,
-                                      // and the idle ticks the textbook rules add
-  std::int64_t idleTicks = 0;         // ticks seen on which no process ran
-  bool listingComplete = true;        // false when the trace stops inside the listing
+  // In time order, covering ticks 0 .. ticks.
+  SpillList<Segment> segments{"the run's segments"};
+  // One per segment, when asked for.
+  SpillList<Dispatch> dispatches{"the run's dispatches"};
+  std::int64_t ticks = 0;          // ticks seen
+  std::int64_t expectedTicks = 0;  // ticks the run makes: the listed bursts added up,
+                                   // and the idle ticks the textbook rules add
+  std::int64_t idleTicks = 0;      // ticks seen on which no process ran
+  bool listingComplete = true;     // false when the trace stops inside the listing
 
   bool complete() const { return listingComplete && ticks == expectedTicks; }
 };
