@@ -90,7 +90,7 @@ lint: deps
 	      -e '^Use -header-filter' || true; }
 	cppcheck --quiet --error-exitcode=1 --std=c++17 --language=c++ --library=googletest \
 	  --enable=warning,style,performance,portability --inline-suppr \
-	  --suppress=missingIncludeSystem $(CPPCHECK_SUPPRESS) -I src/trace -I src/scheduler -I src/report/reading -I src/report/figures -I src/report/rendering -I src/report/exercises -I src/report/cli -I src/text -I tests -j 2 $(SOURCES)
+	  --suppress=missingIncludeSystem $(CPPCHECK_SUPPRESS) -I src/trace -I src/scheduler -I src/report/reading -I src/report/figures -I src/report/rendering -I src/report/exercises -I src/report/cli -I src/text -I src/options -I tests -j 2 $(SOURCES)
 
 format:
 	clang-format -i $(SOURCES)

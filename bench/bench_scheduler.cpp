@@ -17,7 +17,7 @@ namespace {
 
 // The tick loop of shortest remaining time first, ordering the queue by the
 // pairwise exchange after every tick.
-void exchangeLoop(int ticks) { runTicks(ticks, exchangeSort); }
+void exchangeLoop(int ticks) { runPlainTicks(ticks, exchangeSort); }
 
 // Runs one whole run, as the program does: the workload that the interactive
 // session draws for `count` processes, shortest remaining time first, then the

@@ -1,10 +1,12 @@
 // The program with options, run as a user runs it.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "expected_texts.h"
+#include "help_text.h"
 #include "program_support.h"
 #include "trace_format.h"
 
@@ -32,7 +34,16 @@ TEST(Options, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
   }
-  // A write that fails is told, and fails the run.
+  // Within 80 columns, values by their names, and in the program's words.
+  EXPECT_EQ(helpFaults(help.out), std::vector<std::string>{});
+  EXPECT_NE(help.out.find("  -r,--rules RULES            program (default) or textbook: the "
+                          "textbook idles\n"
+                          "                              before arrivals;"),
+            std::string::npos)
+      << help.out;
+  EXPECT_NE(help.out.find("  --version                   Print the version and exit\n"),
+            std::string::npos);
+  // Nothing lost unseen: a help or version that cannot be written says so.
   for (const char* option : {"--help", "--version"}) {
     const Result full = runShell("", std::string("{prog} ") + option + " > /dev/full 2> {err}");
     EXPECT_EQ(full.err, "scheduler: write error: No space left on device\n") << option;
@@ -68,8 +79,22 @@ TEST(Options, RefusalsSayWhatIsWrongAndWriteNothing) {
       {"--print-workload", "", 2,
        "--print-workload needs a workload: --count with --policy, --processes or --workload"},
       {"--print-workload -n 3", "", 2, "--count needs --policy, which decides the draws"},
-      {"--bogus", "", 2, "The following argument was not expected: --bogus"},
-      {"-p sjf -n 3 stray", "", 2, "The following argument was not expected: stray"},
+      // What the option parser meets, in the program's words.
+      {"--bogus", "", 2, "unknown option \"--bogus\": scheduler --help lists the options"},
+      {"-p sjf --bogus=4 -n 3", "", 2,
+       "unknown option \"--bogus\": scheduler --help lists the options"},
+      {"-x5", "", 2, "unknown option \"-x\": scheduler --help lists the options"},
+      {"\"$(printf -- '--\\033[2J')\"", "", 2,
+       "unknown option \"--\\x1b[2J\": scheduler --help lists the options"},
+      {"-p sjf -n 3 stray more", "", 2,
+       "unexpected argument \"stray\": scheduler takes options only"},
+      {"-- -p sjf", "", 2, "unexpected argument \"-p\": scheduler takes options only"},
+      {"-n 3 -n 4 -p sjf", "", 2, "--count is given twice, but takes one value"},
+      {"-p sjf -p srtf --policy sjf -n 3", "", 2, "--policy is given 3 times, but takes one value"},
+      {"-p sjf -n", "", 2, "--count needs a value, found none"},
+      {"-p sjf --count=", "", 2, "--count needs a value, found none"},
+      {"-p sjf -n 3 --print-workload=maybe", "", 2,
+       "--print-workload takes no value, found \"maybe\""},
       // Workloads are read whole before anything is written.
       {"-p sjf -l 0:8,1:4,,3:5", "", 2, "--processes item 3: empty item"},
       {"-p sjf -l 0:8,1:0", "", 2,
@@ -124,6 +149,39 @@ TEST(Options, ACountRunsTheSessionsWorkloadUnderAHeading) {
     ASSERT_EQ(run.out.substr(0, c.heading.size() + 1), c.heading + "\n");
     ASSERT_EQ(session.out.substr(0, c.prompts.size()), c.prompts);
     EXPECT_EQ(run.out.substr(c.heading.size()), session.out.substr(c.prompts.size()));
+    EXPECT_EQ(run.status, 0);
+  }
+}
+
+// The first line of a run and who runs each tick ("Idle" for none), from the
+// trace's lines.
+std::string headingAndTicks(const std::string& run) {
+  std::string out = run.substr(0, run.find('\n'));
+  const std::string running = trace::kRunning;
+  std::istringstream lines(run);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(running, 0) == 0) out += " " + line.substr(running.size());
+    if (line == trace::kIdle) out += " Idle";
+  }
+  return out;
+}
+
+// Each policy and rules pairs a heading with its own loop: one workload on
+// which all of them differ. P1 arrives at 3 with 3 ticks, P2 at 1 with 4, P3 at
+// 2 with 1. The program's rules run P2 before it arrives; the program's SJF
+// keeps it to its end where SRTF lets P3 in; the textbook idles first, and its
+// SRTF lets P3 in on its arrival.
+TEST(Options, EachPolicyAndRulesWriteTheirHeadingAndTheirSchedule) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"-p srtf", kHeadingSrtf + " 2 2 3 2 2 1 1 1"},
+      {"-p srtf -r program", kHeadingSrtf + " 2 2 3 2 2 1 1 1"},
+      {"-p sjf", kHeadingSjf + " 2 2 2 2 3 1 1 1"},
+      {"-p srtf -r textbook", kHeadingSrtf + ", textbook rules Idle 2 3 2 2 2 1 1 1"},
+      {"-p sjf -r textbook", kHeadingSjf + ", textbook rules Idle 2 2 2 2 3 1 1 1"},
+  };
+  for (const auto& [args, expected] : cases) {
+    const Result run = runWith(args + " -l 3:3,1:4,2:1");
+    EXPECT_EQ(headingAndTicks(run.out), expected) << args;
     EXPECT_EQ(run.status, 0);
   }
 }

@@ -7,6 +7,7 @@
 
 #include "capture_output.h"
 #include "exchange_sort.h"
+#include "last_group_turn.h"
 #include "process_queue.h"
 #include "test_list.h"
 #include "tick_loop.h"
@@ -80,6 +81,28 @@ TEST(Ordering, ListsInOrderWithTiedGroupsOfEverySize) {
   }
 }
 
+// The turn both `sort` and the settled loop take from `lastGroupTurn`, held
+// to the exchange itself: records of distinct keys below, then a group of
+// the largest key, which the exchange reads again from the place given.
+TEST(Ordering, TheLastGroupTurnsAsTheExchangeTurnsIt) {
+  EXPECT_EQ(lastGroupTurn(4, 3), 1U);  // the worked example beside the rule
+  for (std::size_t first = 0; first <= 9; ++first) {
+    for (std::size_t size = 1; size <= 9; ++size) {
+      std::vector<Values> values;
+      for (std::size_t i = 0; i < first + size; ++i) {
+        values.emplace_back(0, static_cast<int>(std::min(i, first)), static_cast<int>(i) + 1);
+      }
+      const std::vector<Values> ordered = orderedBy(exchangeSort, values);
+      for (std::size_t i = 0; i < size; ++i) {
+        const std::size_t from = (lastGroupTurn(first, size) + i) % size;
+        // Ids are the places in the list, from 1.
+        EXPECT_EQ(std::get<2>(ordered.at(first + i)), static_cast<int>(first + from) + 1)
+            << "first " << first << ", size " << size << ", place " << i;
+      }
+    }
+  }
+}
+
 // Nearly in order, as between ticks: one record out of place, in every place.
 TEST(Ordering, ListsInOrderButForOneRecord) {
   std::mt19937 random(5);
@@ -122,7 +145,7 @@ TEST(Ordering, KeysAtTheEndsOfTheIntRange) {
 std::string wholeRun(void (*order)(), const std::vector<Values>& values, int ticks) {
   TestList list(values);
   order();
-  return captureStdout([&] { runTicks(ticks, order); });
+  return captureStdout([&] { runPlainTicks(ticks, order); });
 }
 
 TEST(Ordering, WholeRunsMatchByteForByte) {

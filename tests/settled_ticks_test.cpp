@@ -22,24 +22,29 @@
 
 namespace {
 
-using Loop = void (*)(int ticks, void (*order)());
+// A loop as the program runs it (`sort` and the settled path), and the same
+// loop written the plain way with the ordering it is given.
+struct Loops {
+  void (*program)(int ticks);
+  void (*plain)(int ticks, void (*order)());
+};
 
-// The program's ordering under another name: the loops take the settled path
-// with `sort` alone, so with this one every tick is written the plain way, as
-// fast as the ordering allows.
-void plainSort() { sort(); }
+const Loops kShortestTime{readyRT, runPlainTicks};
+const Loops kJobFirst{readyJFWithArrivals, runPlainJobFirstTicks};
 
 struct RunOutcome {
   std::string bytes;
   std::vector<Values> records;  // head to tail, after the run
 };
 
-// A run as the program makes it: the first ordering, then `ticks` ticks.
-RunOutcome runWith(Loop loop, void (*order)(), const std::vector<Values>& records, int ticks) {
+// A run as the program makes it: the first ordering, then `ticks` ticks of
+// `loop`.
+template <class Loop>
+RunOutcome runWith(void (*order)(), const std::vector<Values>& records, Loop loop) {
   TestList list(records);
   order();
   RunOutcome out;
-  out.bytes = captureStdout([&] { loop(ticks, order); });
+  out.bytes = captureStdout(loop);
   out.records = TestList::contents();
   return out;
 }
@@ -49,10 +54,12 @@ int burstTotal(const std::vector<Values>& records) {
                          [](int sum, const Values& v) { return sum + std::get<1>(v); });
 }
 
-// With `sort` the loop takes the settled path; with the exchange it never does.
-void expectSameRun(Loop loop, const std::vector<Values>& records, int ticks) {
-  const RunOutcome fast = runWith(loop, sort, records, ticks);
-  const RunOutcome plain = runWith(loop, exchangeSort, records, ticks);
+// The program's loop, which takes the settled path, against the plain loop
+// ordering with the exchange.
+void expectSameRun(const Loops& loops, const std::vector<Values>& records, int ticks) {
+  const RunOutcome fast = runWith(sort, records, [&] { loops.program(ticks); });
+  const RunOutcome plain =
+      runWith(exchangeSort, records, [&] { loops.plain(ticks, exchangeSort); });
   EXPECT_EQ(fast.bytes, plain.bytes) << ::testing::PrintToString(records) << ", " << ticks;
   EXPECT_EQ(fast.records, plain.records) << ::testing::PrintToString(records) << ", " << ticks;
 }
@@ -64,7 +71,7 @@ int settlingTick(const std::vector<Values>& records) {
   for (int tick = 0; tick < total; ++tick) {
     TestList list(records);
     exchangeSort();
-    captureStdout([&] { runTicks(tick, exchangeSort); });
+    captureStdout([&] { runPlainTicks(tick, exchangeSort); });
     if (settledAt(tick)) return tick;
   }
   return -1;
@@ -103,15 +110,15 @@ TEST(SettledTicks, TakeOverWhereTheListSettlesAndMatchThePlainLoop) {
       sort();
       std::size_t pending = 1;
       captureStdout([&] {
-        runTicks(burstTotal(c.records), sort);
+        readyRT(burstTotal(c.records));
         pending = __fpending(stdout);
       });
       EXPECT_EQ(pending, 0U);
     }
     const int total = burstTotal(c.records);
     for (const int ticks : {total, total / 2, c.settles + 1}) {
-      expectSameRun(runTicks, c.records, ticks);
-      expectSameRun(runJobFirstTicks, c.records, ticks);
+      expectSameRun(kShortestTime, c.records, ticks);
+      expectSameRun(kJobFirst, c.records, ticks);
     }
   }
 }
@@ -126,7 +133,7 @@ TEST(SettledTicks, TheWorkedExample) {
   std::vector<Values> plainRecords;
   {
     TestList list(records);
-    captureStdout([] { runTicks(4, plainSort); });
+    captureStdout([] { runPlainTicks(4, sort); });
     plainRecords = TestList::contents();
   }
   TestList list(records);
@@ -158,8 +165,8 @@ TEST(SettledTicks, RandomRunsMatchThePlainLoop) {
       }
       const int total = burstTotal(records);
       const int ticks = trial % 4 == 0 ? draw(0, total) : total;
-      expectSameRun(runTicks, records, ticks);
-      expectSameRun(runJobFirstTicks, records, ticks);
+      expectSameRun(kShortestTime, records, ticks);
+      expectSameRun(kJobFirst, records, ticks);
       if (HasFailure()) return;
     }
   }
@@ -171,7 +178,8 @@ TEST(SettledTicks, RandomRunsMatchThePlainLoop) {
 TEST(SettledTicks, AWriteFailingInTheMiddleOfABatchThrows) {
   std::vector<Values> records;
   for (int id = 1; id <= 400; ++id) records.emplace_back(0, id % 7 + 1, id);
-  const std::string whole = runWith(runTicks, plainSort, records, burstTotal(records)).bytes;
+  const int total = burstTotal(records);
+  const std::string whole = runWith(sort, records, [&] { runPlainTicks(total, sort); }).bytes;
   ASSERT_GT(whole.size(), 3U * 256 * 1024);
 
   int ends[2];
@@ -193,7 +201,7 @@ TEST(SettledTicks, AWriteFailingInTheMiddleOfABatchThrows) {
     sort();
     const StdoutRedirect redirect(ends[1]);
     try {
-      runTicks(burstTotal(records), sort);
+      readyRT(total);
       ADD_FAILURE() << "no error";
     } catch (const WriteError& error) {
       EXPECT_EQ(error.code(), EPIPE);

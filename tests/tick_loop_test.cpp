@@ -305,8 +305,8 @@ TEST(TickLoop, WritesToAFullDeviceThrow) {
   for (int id = 1; id <= 3000; ++id) records.emplace_back(id % 9, id % 15 + 1, id);
   const int full = open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0) << std::strerror(errno);
-  const std::vector<std::pair<const char*, void (*)()>> bodies = {
-      {"listing", display}, {"ticks", [] { runTicks(50, sort); }}};
+  const std::vector<std::pair<const char*, void (*)()>> bodies = {{"listing", display},
+                                                                  {"ticks", [] { readyRT(50); }}};
   for (const auto& [name, body] : bodies) {
     TestList list(records);
     const StdoutRedirect redirect(full);

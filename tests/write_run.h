@@ -1,15 +1,15 @@
 #pragma once
 
-#include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "capture_output.h"
-#include "process_queue.h"
 #include "test_list.h"
 #include "tick_loop.h"
 #include "trace_format.h"
+#include "workload.h"
 
 // Whole lines joined by line breaks, none after the last: a trace written the
 // way its reader meets it.
@@ -33,20 +33,18 @@ inline std::vector<std::string_view> promptLines(bool srtf) {
 }
 
 // The whole output of a run over `records` ((arrival, burst, id) in creation
-// order): the `opening` lines, then the listing, ordering and ticks written by
-// the simulator's own code.
+// order, the ids 1, 2, ...): the `opening` lines (one at least), then what `writeRun` writes
+// for their workload under `readyRT`: the listing, the ordering and the ticks.
 inline std::string traceOf(const std::vector<Values>& records,
-                           std::vector<std::string_view> opening = promptLines(true)) {
-  opening.push_back(trace::kListingHeaderLine);
-  std::string out = joinLines(opening);
-  int ticks = 0;
-  for (const auto& [arrival, burst, id] : records) ticks += burst;
-  TestList list(records);
-  out += captureStdout([&] {
-    display();
-    std::puts(trace::kListingEnd);
-    sort();
-    readyRT(ticks);
-  });
-  return out;
+                           const std::vector<std::string_view>& opening = promptLines(true)) {
+  Workload jobs;
+  for (const auto& [arrival, burst, id] : records) {
+    // writeRun numbers the processes by their place in the workload.
+    if (id != static_cast<int>(jobs.size()) + 1) {
+      throw std::invalid_argument("traceOf: the ids must be 1, 2, ... in order");
+    }
+    jobs.push_back({arrival, burst});
+  }
+  // The listing's header starts with the line break that ends the opening.
+  return joinLines(opening) + captureStdout([&] { writeRun(jobs, readyRT); });
 }

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <climits>
 
+#include "run_choice.h"
 #include "stream_error.h"
-#include "tick_loop.h"
 #include "trace_format.h"
 
 namespace {
@@ -64,12 +64,9 @@ enum Choice { kSjf = 1, kSrtf = 2, kExit = 3 };
 
 // Draws `count` processes for the chosen policy and writes their run.
 void simulate(int count, int choice, Draws& draws) {
-  if (choice == kSrtf) {
-    requireWritten(std::fputs(trace::kSrtfPrompt, stdout) != EOF);
-    writeRun(drawWorkload(Policy::kSrtf, count, draws), readyRT);
-  } else {
-    writeRun(drawWorkload(Policy::kSjf, count, draws), readyJF);
-  }
+  const Policy policy = choice == kSrtf ? Policy::kSrtf : Policy::kSjf;
+  const RunChoice& run = chooseRun(policy, Rules::kProgram, Origin::kSession);
+  writeChosenRun(run, drawWorkload(policy, count, draws));
 }
 
 // The prompts are flushed before each read, so that they show before the

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "last_group_turn.h"
 #include "stream_error.h"
 #include "trace_format.h"
 
@@ -301,12 +302,7 @@ void writeBack(std::size_t end) {
 // every position keeps its key and only ids change:
 // - pass 0 moves every value one place along and the last one to the head, so
 //   each tied group below M is reversed where it stands;
-// - the group of key M, g[0..m) from position `lastGroup` on, starts as the
-//   ring g[m-1], g[0], ..., g[m-2] with positions lastGroup+1..count-1, all
-//   consecutive. Turned by `lastGroup` passes to r[0..m), its values leave
-//   in the order r[1], r[0], r[m-1], r[m-2], ..., r[3] and r[2] is left, so the
-//   group comes out as r read from r[3] round: g read from g[(2 - lastGroup)
-//   mod m] round.
+// - the group of key M turns: see `lastGroupTurn` for where it is read from.
 void orderInOrderList(const ListShape& shape) {
   for (const Span& group : tiedGroups) {
     for (std::size_t i = group.first, j = group.last - 1; i < j; ++i, --j) {
@@ -319,7 +315,7 @@ void orderInOrderList(const ListShape& shape) {
   for (std::size_t i = 0; i < size; ++i) {
     taken[i].id = group[i]->id;
   }
-  std::size_t from = (2 + size - shape.lastGroup % size) % size;
+  std::size_t from = lastGroupTurn(shape.lastGroup, size);
   for (std::size_t i = 0; i < size; ++i) {
     group[i]->id = taken[from].id;
     from = from + 1 == size ? 0 : from + 1;

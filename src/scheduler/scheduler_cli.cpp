@@ -1,10 +1,9 @@
-// The options of `scheduler`: the one source that includes CLI11, as it is
-// slow to compile.
+// The options of `scheduler`: with the shared option texts, the one source
+// that includes CLI11, as it is slow to compile.
 #include "scheduler_cli.h"
 
 #include <fmt/core.h>
 
-#include <CLI/CLI.hpp>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -12,13 +11,12 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "console.h"
-#include "input_text.h"
+#include "option_text.h"
+#include "run_choice.h"
 #include "stream_error.h"
-#include "tick_loop.h"
 #include "trace_format.h"
 #include "workload.h"
 #include "workload_reader.h"
@@ -42,21 +40,9 @@ void complain(const std::string& message) {
 // The value of a whole number option from `low` to `high`.
 std::uint64_t wholeNumber(const std::string& option, const std::string& text, std::uint64_t low,
                           std::uint64_t high) {
-  std::uint64_t value = 0;
-  bool fits = !text.empty();
-  for (const char c : text) {
-    const auto digit = static_cast<unsigned>(c - '0');
-    if (digit > 9 || value > (high - digit) / 10) {
-      fits = false;
-      break;
-    }
-    value = value * 10 + digit;
-  }
-  if (!fits || value < low) {
-    throw Refusal{fmt::format("{} must be a whole number from {} to {}, found {}", option, low,
-                              high, input_text::quoted(text))};
-  }
-  return value;
+  const std::optional<std::uint64_t> value = option_text::wholeNumber(text, low, high);
+  if (!value) throw Refusal{option_text::wholeNumberRefusal(option, text, low, high)};
+  return *value;
 }
 
 // An option's word in lower case: words are taken in any case.
@@ -74,7 +60,7 @@ struct Request {
   std::optional<std::string> file;  // --workload
   bool printWorkload = false;
   bool rulesGiven = false;
-  bool textbook = false;  // --rules textbook
+  Rules rules = Rules::kProgram;
 };
 
 // Refuses the combinations that make no run; the order of the checks decides
@@ -143,18 +129,8 @@ Workload workloadOf(const Request& r) {
 void write(const Request& r, const Workload& jobs) {
   if (r.printWorkload) {
     writeWorkload(jobs);
-  } else if (r.textbook) {
-    // The listing's leading line break ends the heading.
-    const bool srtf = *r.policy == Policy::kSrtf;
-    requireWritten(
-        std::fputs(srtf ? trace::kHeadingSrtfTextbook : trace::kHeadingSjfTextbook, stdout) != EOF);
-    writeRun(jobs, srtf ? readyRTTextbook : readyJFTextbook);
-  } else if (*r.policy == Policy::kSrtf) {
-    requireWritten(std::fputs(trace::kHeadingSrtf, stdout) != EOF);
-    writeRun(jobs, readyRT);
   } else {
-    requireWritten(std::fputs(trace::kHeadingSjf, stdout) != EOF);
-    writeRun(jobs, readyJFWithArrivals);
+    writeChosenRun(chooseRun(*r.policy, r.rules, Origin::kOptions), jobs);
   }
   requireWritten(std::fflush(stdout) == 0);
 }
@@ -171,7 +147,7 @@ int runScheduler(int argc, char** argv) {
       "the processes at random. With --policy and a workload (--count, --processes\n"
       "or --workload) it runs without asking.",
       "scheduler"};
-  app.set_version_flag("--version", "scheduler " SCHEDULER_VERSION);
+  option_text::setUp(app, "scheduler " SCHEDULER_VERSION);
   std::string policy;
   std::string count;
   std::string seed;
@@ -193,7 +169,7 @@ int runScheduler(int argc, char** argv) {
       app.add_option("-w,--workload", file, "Run the processes of FILE (- for standard input)")
           ->type_name("FILE");
   auto* rulesOption = app.add_option("-r,--rules", rules,
-                                     "program (default) or textbook: the textbook idles\n"
+                                     "program (default) or textbook: the textbook idles "
                                      "before arrivals; the running process keeps ties")
                           ->type_name("RULES");
   app.add_flag("--print-workload", request.printWorkload,
@@ -205,27 +181,12 @@ int runScheduler(int argc, char** argv) {
       "  scheduler --policy sjf --count 6 --seed 42 --print-workload > exercise.txt\n"
       "  scheduler --policy sjf --workload exercise.txt | scheduler-report");
 
+  if (const std::optional<int> status = option_text::parse(app, argc, argv)) return *status;
   try {
-    try {
-      app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-      if (e.get_exit_code() == 0) {  // --help, --version
-        // Written here rather than by the options' library, so that a failed
-        // write (a full disk) is told and fails the run.
-        std::ostringstream text;
-        app.exit(e, text);
-        requireWritten(std::fputs(text.str().c_str(), stdout) != EOF);
-        requireWritten(std::fflush(stdout) == 0);
-        return 0;
-      }
-      const std::string what = e.what();
-      throw Refusal{what.substr(0, what.find('\n'))};
-    }
     if (policyOption->count() > 0) {
       const std::string name = lowered(policy);
       if (name != "sjf" && name != "srtf") {
-        throw Refusal{
-            fmt::format("--policy must be sjf or srtf, found {}", input_text::quoted(policy))};
+        throw Refusal{option_text::wordRefusal("--policy", {"sjf", "srtf"}, policy)};
       }
       request.policy = name == "sjf" ? Policy::kSjf : Policy::kSrtf;
     }
@@ -239,11 +200,10 @@ int runScheduler(int argc, char** argv) {
     if (rulesOption->count() > 0) {
       const std::string name = lowered(rules);
       if (name != "program" && name != "textbook") {
-        throw Refusal{fmt::format("--rules must be program or textbook, found {}",
-                                  input_text::quoted(rules))};
+        throw Refusal{option_text::wordRefusal("--rules", {"program", "textbook"}, rules)};
       }
       request.rulesGiven = true;
-      request.textbook = name == "textbook";
+      request.rules = name == "textbook" ? Rules::kTextbook : Rules::kProgram;
     }
     if (listOption->count() > 0) request.list = list;
     if (fileOption->count() > 0) request.file = file;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "last_group_turn.h"
 #include "process_queue.h"
 #include "stream_error.h"
 #include "trace_format.h"
@@ -24,9 +25,10 @@
 // run of equal keys a group. Each ordering
 // 1. reverses every group but the last where it stands, and
 // 2. turns the last group (the most time left): it is read again from its
-//    element (2 - p) mod m on, where m is its size and p its first position
-//    in the list, counted from 0, finished records included. When no process
-//    waits, the last group is a single record and the turn does nothing.
+//    element `lastGroupTurn(p, m)` = (2 - p) mod m on (last_group_turn.h),
+//    where m is its size and p its first position in the list, counted from
+//    0, finished records included. When no process waits, the last group is a
+//    single record and the turn does nothing.
 // Ageing changes every key with work left alike, and a process that finishes
 // gets an arrival no finished record has, so no process ever joins a group. A
 // tick changes only the running process, the front of the first group with
@@ -234,12 +236,6 @@ class Group {
   std::size_t offset_ = 0;
 };
 
-// Where the ordering reads the last group from, given its size and its first
-// position in a list of `records`: see the comment above.
-std::size_t lastGroupTurn(std::size_t records, std::size_t size) {
-  return (2 + size - (records - size) % size) % size;
-}
-
 // A process that finished on the way, and its arrival then.
 struct Finished {
   int id;
@@ -385,7 +381,9 @@ void runSettledTicks(int tick, int ticks, const IdTexts& ids) {
       groups[g].reverse();
     }
     if (!groups.empty()) {
-      groups.front().turn(lastGroupTurn(places.size(), groups.front().size()));
+      // The last group stands at the end of the list.
+      const std::size_t size = groups.front().size();
+      groups.front().turn(lastGroupTurn(places.size() - size, size));
     }
   }
   out.flush();

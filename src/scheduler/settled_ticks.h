@@ -16,7 +16,7 @@ bool settledAt(int tick);
 
 // Runs ticks `tick`, `tick` + 1, ... up to `ticks` - 1, or until every process
 // has finished, over a list that is settled at `tick`, writing exactly what
-// the plain loop (`runTicks` with `sort`) writes, and leaving the records as
+// the plain loop (`runPlainTicks` with `sort`) writes, and leaving the records as
 // it leaves them. It flushes standard output's buffer first and then writes to
 // its descriptor directly, in batches of 256 KiB (at a terminal, a tick at a
 // time). Throws WriteError when a write fails; the records are then left as

@@ -83,9 +83,17 @@ process* firstUnfinished() {
   return p;
 }
 
-}  // namespace
+// How a loop reorders the queue between ticks: with `sort`, taking the
+// settled path once the list allows it (the program's runs), or the plain way
+// with any ordering (the reference runs and the measures).
+struct Reordering {
+  void (*order)();
+  bool settles;
+};
 
-void runTicks(int ticks, void (*order)()) {
+constexpr Reordering kProgramReordering{sort, true};
+
+void shortestTimeLoop(int ticks, Reordering reordering) {
   // One tick's text is built here and written in one call: a tick lists every
   // waiting process, and a formatted write per id would cost more than the
   // simulation itself.
@@ -96,9 +104,8 @@ void runTicks(int ticks, void (*order)()) {
 
   for (int tick = 0; tick < ticks && unfinished > 0; ++tick) {
     // Once every process has arrived, the rest of the run is written from
-    // texts made once per group of equal time left: only for speed. Its
-    // ordering is `sort`'s; any other keeps to the ticks below.
-    if (order == sort && settledAt(tick)) {
+    // texts made once per group of equal time left: only for speed.
+    if (reordering.settles && settledAt(tick)) {
       runSettledTicks(tick, ticks, ids);
       return;
     }
@@ -121,17 +128,11 @@ void runTicks(int ticks, void (*order)()) {
     if (--running->burst == 0) {
       --unfinished;
     }
-    order();
+    reordering.order();
   }
 }
 
-void readyRT(int ticks) { runTicks(ticks, sort); }
-
-void readyJF(int ticks) { runTicks(ticks, sort); }
-
-void readyJFWithArrivals(int ticks) { runJobFirstTicks(ticks, sort); }
-
-void runJobFirstTicks(int ticks, void (*order)()) {
+void jobFirstLoop(int ticks, Reordering reordering) {
   const ListCount count = countList();
   std::size_t unfinished = count.unfinished;
   const IdTexts ids(count.records);
@@ -140,11 +141,11 @@ void runJobFirstTicks(int ticks, void (*order)()) {
   int runningId = 0;
   bool keepsRunning = false;  // the last tick's process has work left
   for (int tick = 0; tick < ticks && unfinished > 0; ++tick) {
-    // Finished records stand ahead of the others, as in `runTicks`.
+    // Finished records stand ahead of the others, as in `shortestTimeLoop`.
     process* const first = firstUnfinished();
-    // As in `runTicks`, once the process that keeps running is also the first
+    // As in `shortestTimeLoop`, once the process that keeps running is also the first
     // in the queue: only for speed.
-    if (order == sort && (!keepsRunning || first->id == runningId) && settledAt(tick)) {
+    if (reordering.settles && (!keepsRunning || first->id == runningId) && settledAt(tick)) {
       runSettledTicks(tick, ticks, ids);
       return;
     }
@@ -179,9 +180,21 @@ void runJobFirstTicks(int ticks, void (*order)()) {
     if (!keepsRunning) {
       --unfinished;
     }
-    order();
+    reordering.order();
   }
 }
+
+}  // namespace
+
+void readyRT(int ticks) { shortestTimeLoop(ticks, kProgramReordering); }
+
+void readyJF(int ticks) { shortestTimeLoop(ticks, kProgramReordering); }
+
+void runPlainTicks(int ticks, void (*order)()) { shortestTimeLoop(ticks, {order, false}); }
+
+void readyJFWithArrivals(int ticks) { jobFirstLoop(ticks, kProgramReordering); }
+
+void runPlainJobFirstTicks(int ticks, void (*order)()) { jobFirstLoop(ticks, {order, false}); }
 
 namespace {
 

@@ -11,27 +11,31 @@
 // and the ordering guarantees, that a record with no work left never sits
 // behind the running one: the ready queue lists every record behind it, and
 // only those records (and the running one) are aged.
+//
+// Once the list is settled (every process has arrived, see settled_ticks.h)
+// the rest of the run is written from texts made once per group of equal time
+// left, only for speed.
 void readyRT(int ticks);  // shortest remaining time first
 void readyJF(int ticks);  // shortest job first: the same loop
 
-// The loop behind readyRT and readyJF, reordering the queue with `order` after every tick.
-// The program always passes `sort`; another ordering can be measured or
-// compared against it. With `sort`, once the list is settled (every process
-// has arrived, see settled_ticks.h) the rest of the run is written from texts
-// made once per group of equal time left; any other ordering runs every tick
-// one id at a time.
-void runTicks(int ticks, void (*order)());
+// The loop behind readyRT and readyJF written the plain way, every tick one id
+// at a time, reordering the queue with `order` after every tick (the program
+// orders with `sort`). With `sort` it is the reference the settled path is
+// held to; with the pairwise exchange, the reference `sort` is held to and
+// measured against.
+void runPlainTicks(int ticks, void (*order)());
 
 // Shortest job first over processes that arrive at different times: once a
 // process runs, it keeps the processor until it has finished. The next one is
 // chosen as above: after ageing and ordering, the first record with work left.
 // Each tick's ready queue lists every other process with work left, in queue
 // order; ageing touches every process with work left. When every arrival is
-// 0, it writes exactly what `readyJF` writes.
+// 0, it writes exactly what `readyJF` writes. It takes the settled path too.
 void readyJFWithArrivals(int ticks);
 
-// The loop behind readyJFWithArrivals, reordering with `order` as `runTicks` does.
-void runJobFirstTicks(int ticks, void (*order)());
+// The loop behind readyJFWithArrivals written the plain way, reordering with
+// `order`, as `runPlainTicks`.
+void runPlainJobFirstTicks(int ticks, void (*order)());
 
 // The textbook's rules, on request: no process runs before its arrival (a tick
 // on which none with work left has arrived is idle), and the ready queue lists

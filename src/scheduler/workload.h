@@ -46,8 +46,8 @@ class Draws {
 Workload drawWorkload(Policy policy, int count, Draws& draws);
 
 // Writes a run over `jobs` to standard output: the listing of the processes,
-// the first ordering of the queue, then `loop` (readyRT, readyJF or
-// readyJFWithArrivals) over as many ticks as the bursts add up to. `queue`
+// the first ordering of the queue, then `loop` (a loop of tick_loop.h, which
+// run_choice.h picks) over as many ticks as the bursts add up to. `queue`
 // holds the processes while it runs and is empty again afterwards. Throws
 // WriteError when standard output cannot be written.
 void writeRun(const Workload& jobs, void (*loop)(int ticks));

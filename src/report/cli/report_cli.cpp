@@ -7,13 +7,10 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +19,7 @@
 #include "compare.h"
 #include "exercise.h"
 #include "metrics.h"
+#include "option_text.h"
 #include "render.h"
 #include "run_wording.h"
 #include "safe_file.h"
@@ -49,8 +47,8 @@ struct Request {
 };
 
 // Reads the command line into `request`. Returns the status to exit with when
-// the run ends here: --help or --version written, or options that cannot be
-// parsed.
+// the run ends here: --help or --version written (or failing to be), or
+// options that cannot be parsed, each told by the shared option texts.
 std::optional<int> parseCommandLine(int argc, char** argv, Request& request) {
   CLI::App app{
       "Reads the output of a run of the scheduler (its trace) and reports it: a Gantt\n"
@@ -59,24 +57,27 @@ std::optional<int> parseCommandLine(int argc, char** argv, Request& request) {
       "Reads standard input when FILE is - or missing. Given several traces, shows\n"
       "each run's chart and then the runs side by side.",
       "scheduler-report"};
+  option_text::setUp(app, "scheduler-report " SCHEDULER_VERSION);
   int width = 0;
   std::string svgPath;
   std::string answersPath;
   app.add_option("FILE", request.inputs,
                  "The traces: each the whole output of one run (at most one -)");
   app.add_option("--format", request.format, "text (default), csv or json")
-      ->check(CLI::IsMember({"text", "csv", "json"}));
+      ->check(option_text::oneOf({"text", "csv", "json"}));
   auto* widthOption = app.add_option("--width", width,
                                      "Columns to fold the text report to (default: the "
                                      "terminal's width, or 80)")
-                          ->check(CLI::Range(20, 100000));
+                          ->check(option_text::wholeNumberFrom(20, 100000))
+                          ->type_name("N");
   app.add_flag("--timeline", request.timeline,
                "Add a row per process and a column per tick to the text report");
   app.add_flag("--explain", request.explain,
                "Tell every arrival, dispatch (and why) and completion, tick by tick "
                "(in JSON: an events array)");
   auto* svgOption =
-      app.add_option("--svg", svgPath, "Also draw the Gantt chart as an SVG picture in this file");
+      app.add_option("--svg", svgPath, "Also draw the Gantt chart as an SVG picture in this file")
+          ->type_name("FILE");
   app.add_flag("--exercise", request.exercise,
                "Write the run as an exercise: the processes and a table to fill in, without "
                "the answers (--format csv: the blank answer file)");
@@ -85,27 +86,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, Request& request) {
                      "Check a learner's answers (CSV, as --exercise --format csv writes them) "
                      "against the run")
           ->type_name("ANSWERS");
-  app.set_version_flag("--version", "scheduler-report " SCHEDULER_VERSION,
-                       "Print the version and exit");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == 0) {  // --help, --version
-      // Written here rather than by the options' library, so that a failed
-      // write (a full disk) is told and fails the run.
-      std::ostringstream text;
-      app.exit(e, text);
-      if (std::fputs(text.str().c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
-        const std::string why = std::strerror(errno);
-        complain(fmt::format("write error: {}", why));
-        return kReportFailed;
-      }
-      return 0;
-    }
-    complain(e.what());
-    std::fputs("Run with --help for more information.\n", stderr);
-    return kUsage;
-  }
+  if (const std::optional<int> status = option_text::parse(app, argc, argv)) return *status;
   if (request.inputs.empty()) request.inputs.emplace_back("-");
   if (widthOption->count() > 0) request.width = width;
   if (svgOption->count() > 0) request.svg = svgPath;
