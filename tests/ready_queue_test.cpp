@@ -14,8 +14,8 @@
 
 namespace {
 
-using report::ReadyQueueScanner;
 using report::InputError;
+using report::ReadyQueueScanner;
 
 const std::string kPrefix = trace::kReadyQueue;
 

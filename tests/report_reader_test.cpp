@@ -11,8 +11,8 @@
 
 namespace {
 
-using report::RunSummary;
 using report::InputError;
+using report::RunSummary;
 using report::TraceReader;
 
 RunSummary read(const std::string& text) {

@@ -115,8 +115,8 @@ std::string columnList() {
 }  // namespace
 
 std::string noSuchProcess(string_view id, std::size_t processes) {
-  return fmt::format("the trace has no process {}: its processes are {} to {}", label(id),
-                     label(1), label(static_cast<int>(processes)));
+  return fmt::format("the trace has no process {}: its processes are {} to {}", label(id), label(1),
+                     label(static_cast<int>(processes)));
 }
 
 AnswersReader::AnswersReader(const RunSummary& run)

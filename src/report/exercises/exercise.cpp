@@ -73,8 +73,8 @@ void renderExercise(Output& out, const RunSummary& run) {
   out.write("\nProcesses\n\n");
   out.print("{:<{}}  {}  {}\n", id, idWidth, arrival, burst);
   for (const ProcessRun& p : run.processes) {
-    out.print("{:<{}}  {:>{}}  {:>{}}\n", label(p.id), idWidth, p.arrival, arrival.size(),
-              p.burst, burst.size());
+    out.print("{:<{}}  {:>{}}  {:>{}}\n", label(p.id), idWidth, p.arrival, arrival.size(), p.burst,
+              burst.size());
   }
 
   // What the learner works out: the figures from the run, blank cells as wide
@@ -96,7 +96,8 @@ void renderExercise(Output& out, const RunSummary& run) {
   const std::size_t rowWidth = std::max(idWidth, kAveragesHeading.size());
   out.write("\nTo fill in (ticks are numbered from 0)\n\n");
   out.print("{:<{}}  {}\n", id, rowWidth, headings);
-  for (const ProcessRun& p : run.processes) out.print("{:<{}}  {}\n", label(p.id), rowWidth, blanks);
+  for (const ProcessRun& p : run.processes)
+    out.print("{:<{}}  {}\n", label(p.id), rowWidth, blanks);
   out.print("{:<{}}  {}\n", kAveragesHeading, rowWidth, averageBlanks);
 
   out.write("\nDefinitions\n\n");

@@ -108,9 +108,8 @@ std::string dispatched(const RunSummary& run, const Event& e) {
   }
   text += ": ";
   if (p.arrival > e.tick) {
-    text +=
-        fmt::format("nothing has arrived yet; {} runs before its arrival at {}", label(p.id),
-                    p.arrival);
+    text += fmt::format("nothing has arrived yet; {} runs before its arrival at {}", label(p.id),
+                        p.arrival);
   } else if (d.rival.id == 0) {
     // The textbook's ready queue lists only the arrived: others may wait
     // for their arrival.

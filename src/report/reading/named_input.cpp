@@ -10,7 +10,8 @@ namespace report {
 
 std::string inputName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
-NamedInput::NamedInput(const std::string& path) : name_(inputName(path)), file_(nullptr, std::fclose) {
+NamedInput::NamedInput(const std::string& path)
+    : name_(inputName(path)), file_(nullptr, std::fclose) {
   if (path == "-") return;
   file_.reset(std::fopen(path.c_str(), "rb"));
   if (!file_) throw UnreadableInput(fmt::format("cannot open {}: {}", name_, std::strerror(errno)));

@@ -296,9 +296,10 @@ void RunReader::runningLine(string_view text) {
               : 0;
   if (run_.policy == Policy::kSjf && dispatched_ && kept_ != 0) {
     const ProcessRun& left = run_.processes[static_cast<std::size_t>(kept_ - 1)];
-    fail(fmt::format("tick {} runs {}, but {} has not finished ({} left): SJF lets a process that "
-                     "starts run to its end",
-                     tick, label(process.id), label(left.id), left.remaining));
+    fail(
+        fmt::format("tick {} runs {}, but {} has not finished ({} left): SJF lets a process that "
+                    "starts run to its end",
+                    tick, label(process.id), label(left.id), left.remaining));
   }
   judged_ = run_.policy == Policy::kSrtf || (run_.policy == Policy::kSjf && dispatched_);
   const auto index = static_cast<std::uint32_t>(id - 1);
@@ -457,9 +458,9 @@ void RunReader::breach(int rival) const {
   const ProcessRun& other = run_.processes[static_cast<std::size_t>(rival - 1)];
   const Policy policy = run_.policy;
   const int left = runner.remaining + 1;  // before this tick
-  const std::string runs = fmt::format("tick {} {} {}", tick,
-                                       policy == Policy::kSjf ? "starts" : "runs",
-                                       claimed(policy, {runner.id, left}));
+  const std::string runs =
+      fmt::format("tick {} {} {}", tick, policy == Policy::kSjf ? "starts" : "runs",
+                  claimed(policy, {runner.id, left}));
   if (other.arrival <= tick) {
     const std::string early =
         runner.arrival > tick ? fmt::format(" before its arrival at {}", runner.arrival) : "";

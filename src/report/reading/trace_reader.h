@@ -3,12 +3,12 @@
 #include <optional>
 #include <string_view>
 
+#include "input_error.h"
 #include "line_splitter.h"
 #include "named_input.h"
 #include "opening_reader.h"
 #include "run_reader.h"
 #include "run_summary.h"
-#include "input_error.h"
 
 namespace report {
 

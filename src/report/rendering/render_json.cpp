@@ -155,7 +155,9 @@ void runMembers(JsonStream& json, const RunSummary& run, const Figures& figures,
   for (const ProcessRun& p : run.processes) {
     const auto values = figureRow(figuresOf(p));
     Json j;
-    for (std::size_t c = 0; c < column::kCount; ++c) j[std::string(kColumns[c].key)] = orNull(values[c]);
+    for (std::size_t c = 0; c < column::kCount; ++c) {
+      j[std::string(kColumns[c].key)] = orNull(values[c]);
+    }
     json.value({}, j);
   }
   json.end();
@@ -204,10 +206,12 @@ void renderJsonRuns(Output& out, const std::vector<NamedRun>& runs, const Compar
   for (const ComparisonRow& row : comparison.rows) {
     // In the order of kComparisonColumns.
     const std::array<Json, kComparisonColumns.size()> values = {
-        Json(row.name),           policyOf(row.policy),        Json(row.processes),
-        Json(row.ticks),          orNull(row.turnaround),      orNull(row.waiting),
-        orNull(row.response),     Json(row.contextSwitches),   Json(row.preemptions),
-        Json(row.ranBeforeArrival), Json(row.workload)};
+        Json(row.name),         policyOf(row.policy),
+        Json(row.processes),    Json(row.ticks),
+        orNull(row.turnaround), orNull(row.waiting),
+        orNull(row.response),   Json(row.contextSwitches),
+        Json(row.preemptions),  Json(row.ranBeforeArrival),
+        Json(row.workload)};
     Json j;
     for (std::size_t i = 0; i < values.size(); ++i) {
       j[std::string(kComparisonColumns[i].key)] = values[i];

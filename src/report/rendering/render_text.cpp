@@ -353,24 +353,24 @@ void renderComparisonText(Output& out, const Comparison& comparison) {
   };
   const auto number = [](std::int64_t v) { return fmt::format("{}", v); };
   // A row per figure, a column per run.
-  std::array<std::pair<std::string_view, std::vector<std::string>>, kComparisonColumns.size()>
-      rows;
+  std::array<std::pair<std::string_view, std::vector<std::string>>, kComparisonColumns.size()> rows;
   for (std::size_t i = 0; i < rows.size(); ++i) rows[i].first = kComparisonColumns[i].heading;
   for (const ComparisonRow& r : comparison.rows) {
     const std::string_view policy = policyName(r.policy);
     // In the order of kComparisonColumns.
-    const std::array<std::string, kComparisonColumns.size()> cells = {r.name,
-                                 (policy.empty() ? "unknown" : std::string(policy)) +
-                                     (r.rules == Rules::kTextbook ? " textbook" : ""),
-                                 number(r.processes),
-                                 number(r.ticks),
-                                 average(r.turnaround),
-                                 average(r.waiting),
-                                 average(r.response),
-                                 number(r.contextSwitches),
-                                 number(r.preemptions),
-                                 number(r.ranBeforeArrival),
-                                 number(r.workload)};
+    const std::array<std::string, kComparisonColumns.size()> cells = {
+        r.name,
+        (policy.empty() ? "unknown" : std::string(policy)) +
+            (r.rules == Rules::kTextbook ? " textbook" : ""),
+        number(r.processes),
+        number(r.ticks),
+        average(r.turnaround),
+        average(r.waiting),
+        average(r.response),
+        number(r.contextSwitches),
+        number(r.preemptions),
+        number(r.ranBeforeArrival),
+        number(r.workload)};
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i].second.push_back(cells[i]);
   }
   std::size_t nameWidth = 0;
