@@ -1,6 +1,7 @@
 // Runs under the textbook rules, the exercise sheet and the checking of a
 // learner's answers: hand-worked exercises kept as golden files, the two rule
 // sets held to each other where they must agree, and the check's verdicts.
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 

@@ -429,12 +429,19 @@ TEST(ReportCommand, ALongRunNamingNoPolicyUsesATemporaryFile) {
   EXPECT_EQ(kept.out.rfind("id,arrival,burst,", 0), 0u) << kept.out.substr(0, 80);
   EXPECT_EQ(run("ls -A '" + dir + "'").out, "");
 
+  // The same words, and --check's status, when answers are to be checked.
+  const std::string why = "scheduler-report: " + trace +
+                          ": cannot keep the run's segments in a temporary file in " + dir +
+                          "/none: No such file or directory\n";
   const Result refused = run("TMPDIR='" + dir + "/none' \"$REPORT\" '" + trace + "'");
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.out, "");
-  EXPECT_EQ(refused.err, "scheduler-report: " + trace +
-                             ": cannot keep the run's segments in a temporary file in " + dir +
-                             "/none: No such file or directory\n");
+  EXPECT_EQ(refused.err, why);
+  const Result unchecked =
+      run("TMPDIR='" + dir + "/none' \"$REPORT\" --check /dev/null '" + trace + "'");
+  EXPECT_EQ(unchecked.status, 2);
+  EXPECT_EQ(unchecked.out, "");
+  EXPECT_EQ(unchecked.err, why);
   std::remove(trace.c_str());
   EXPECT_EQ(run("rmdir '" + dir + "'").status, 0);
 }

@@ -412,27 +412,27 @@ void RunReader::judgeTie(const ProcessRun& first) const {
   const int left = runner.remaining + 1;  // before this tick
   if (first.remaining != left || kept_ == runner.id) return;
   const std::int64_t tick = run_.ticks - 1;
-  const std::string work = report::work(run_.policy, left);
+  const std::string tied = work(run_.policy, left);  // what both have
   const char* const runs = run_.policy == Policy::kSjf ? "starts" : "runs";
   // Under SJF the process of the tick before has always finished here.
   if (kept_ != 0 && run_.processes[static_cast<std::size_t>(kept_ - 1)].remaining == left) {
     fail(fmt::format("tick {} runs {} in place of {}, which ran tick {} and has {} too: on a tie "
                      "the running process keeps the processor",
-                     tick, claimed(run_.policy, {runner.id, left}), label(kept_), tick - 1, work),
+                     tick, claimed(run_.policy, {runner.id, left}), label(kept_), tick - 1, tied),
          1);
   }
   const std::string found = fmt::format("tick {} {} {} ({}, arrived at {})", tick, runs,
-                                        label(runner.id), work, runner.arrival);
+                                        label(runner.id), tied, runner.arrival);
   if (first.arrival < runner.arrival) {
     fail(fmt::format("{} while {} has arrived earlier, at {}, with {} too: among equals the "
                      "earlier arrival {} first",
-                     found, label(first.id), first.arrival, work, runs),
+                     found, label(first.id), first.arrival, tied, runs),
          1);
   }
   if (first.arrival == runner.arrival && first.id < runner.id) {
     fail(fmt::format("{} while {}, also arrived at {}, has {} too: among equals the lower id {} "
                      "first",
-                     found, label(first.id), first.arrival, work, runs),
+                     found, label(first.id), first.arrival, tied, runs),
          1);
   }
 }
