@@ -40,16 +40,18 @@ const Row kRows[] = {
     {kProgram, kOptions, {kHeadingSjf, readyJFWithArrivals, Policy::kSjf}},
     {kTextbook, kOptions, {kHeadingSrtfTextbook, nullptr, Policy::kSrtf}},
     {kTextbook, kOptions, {kHeadingSjfTextbook, nullptr, Policy::kSjf}},
-    {kTextbook, kOptions, {trace::kHeadingFcfs, nullptr, Policy::kFcfs}},
+    {kTextbook, kOptions, {nullptr, nullptr, Policy::kFcfs}},
     {kTextbook, kOptions, {nullptr, nullptr, Policy::kRoundRobin}},
     {kTextbook, kOptions, {nullptr, nullptr, Policy::kPriority}},
     {kTextbook, kOptions, {nullptr, nullptr, Policy::kPriorityPreemptive}},
 };
 
-// The policy's own words, for the policies whose heading names settings.
+// The words of a policy that has only the textbook's rules, with its settings.
 std::string namedHeading(const RunChoice& choice, const PolicySettings& settings) {
   const char* first = settings.order == PriorityOrder::kLowFirst ? "lower" : "higher";
   switch (choice.policy) {
+    case Policy::kFcfs:
+      return trace::kHeadingFcfs;
     case Policy::kRoundRobin:
       return fmt::format(trace::kHeadingRoundRobinFormat, settings.quantum,
                          settings.requeue == Requeue::kAfterArrivals ? "after" : "before");
