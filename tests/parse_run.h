@@ -13,7 +13,7 @@
 
 // What a run writes from its listing on, split into its parts.
 struct ParsedRun {
-  std::vector<Values> listed;  // (arrival, burst, id) in listing order
+  std::vector<Values> listed;   // (arrival, burst, id) in listing order
   std::vector<int> priorities;  // in listing order, when the listing gives them
   std::vector<int> running;     // one id per tick, 0 for an idle one
   std::vector<std::vector<int>> ready;

@@ -30,7 +30,8 @@ ParsedRun runOf(const std::string& args) {
 std::vector<int> completions(const ParsedRun& run) {
   std::vector<int> done(run.listed.size(), 0);
   for (std::size_t tick = 0; tick < run.running.size(); ++tick) {
-    if (run.running[tick] != 0) done[static_cast<std::size_t>(run.running[tick] - 1)] = static_cast<int>(tick) + 1;
+    if (run.running[tick] != 0)
+      done[static_cast<std::size_t>(run.running[tick] - 1)] = static_cast<int>(tick) + 1;
   }
   return done;
 }
@@ -59,7 +60,7 @@ std::string letters(const ParsedRun& run) {
 TEST(PublishedTables, FiveProcessesFinishAsTheTextbookSays) {
   const std::string five = " -l 0:3,2:6,4:4,6:5,8:2";
   const std::vector<std::pair<std::string, std::vector<int>>> cases = {
-      {"-p fcfs", {3, 9, 13, 18, 20}},   {"-p rr", {4, 18, 17, 20, 15}},
+      {"-p fcfs", {3, 9, 13, 18, 20}},     {"-p rr", {4, 18, 17, 20, 15}},
       {"-p rr -q 4", {3, 17, 11, 20, 19}}, {"-p sjf", {3, 9, 15, 20, 11}},
       {"-p srtf", {3, 15, 8, 20, 10}},
   };
@@ -119,7 +120,8 @@ std::vector<Tick> referenceRun(Policy policy, const Workload& jobs, const Policy
   };
   const auto before = [&](const Proc* a, const Proc* b) {
     if (fifo) return a->ticket < b->ticket;
-    return std::make_tuple(key(*a), a->arrival, a->id) < std::make_tuple(key(*b), b->arrival, b->id);
+    return std::make_tuple(key(*a), a->arrival, a->id) <
+           std::make_tuple(key(*b), b->arrival, b->id);
   };
   const bool preemptive = policy == Policy::kSrtf || policy == Policy::kPriorityPreemptive;
 
@@ -224,8 +226,8 @@ TEST(PolicyLoop, AgreesWithASecondImplementationTickByTick) {
       ASSERT_EQ(got.size(), expected.size()) << v.name << " round " << round << "\n" << out;
       for (std::size_t t = 0; t < got.size(); ++t) {
         ASSERT_TRUE(got[t] == expected[t])
-            << v.name << " quantum " << v.settings.quantum << " round " << round << " tick "
-            << t << ": ran " << got[t].running << ", expected " << expected[t].running << "\n"
+            << v.name << " quantum " << v.settings.quantum << " round " << round << " tick " << t
+            << ": ran " << got[t].running << ", expected " << expected[t].running << "\n"
             << out;
       }
     }

@@ -76,12 +76,9 @@ struct PolicyName {
   Policy policy;
 };
 constexpr PolicyName kPolicyNames[] = {
-    {"fcfs", Policy::kFcfs},
-    {"sjf", Policy::kSjf},
-    {"srtf", Policy::kSrtf},
-    {"rr", Policy::kRoundRobin},
-    {"priority", Policy::kPriority},
-    {"priority-preemptive", Policy::kPriorityPreemptive},
+    {"fcfs", Policy::kFcfs},         {"sjf", Policy::kSjf},
+    {"srtf", Policy::kSrtf},         {"rr", Policy::kRoundRobin},
+    {"priority", Policy::kPriority}, {"priority-preemptive", Policy::kPriorityPreemptive},
 };
 
 const char* nameOf(Policy policy) {
@@ -236,20 +233,19 @@ int runScheduler(int argc, char** argv) {
   std::string requeue;
   std::string order;
   Request request;
-  auto* policyOption = app.add_option("-p,--policy", policy,
-                                      "fcfs, sjf, srtf, rr, priority or priority-preemptive")
-                           ->type_name("POLICY");
+  auto* policyOption =
+      app.add_option("-p,--policy", policy, "fcfs, sjf, srtf, rr, priority or priority-preemptive")
+          ->type_name("POLICY");
   auto* countOption =
       app.add_option("-n,--count", count, "Draw N processes (1 to 100000)")->type_name("N");
   auto* seedOption = app.add_option("-s,--seed", seed,
                                     "Draw from the generator seeded with N (default: a fresh "
                                     "seed, named in the heading)")
                          ->type_name("N");
-  auto* listOption =
-      app.add_option("-l,--processes", list,
-                     "Run these processes: arrival:burst,... (or burst), or "
-                     "arrival:burst:priority,...")
-          ->type_name("LIST");
+  auto* listOption = app.add_option("-l,--processes", list,
+                                    "Run these processes: arrival:burst,... (or burst), or "
+                                    "arrival:burst:priority,...")
+                         ->type_name("LIST");
   auto* fileOption =
       app.add_option("-w,--workload", file, "Run the processes of FILE (- for standard input)")
           ->type_name("FILE");
@@ -313,8 +309,8 @@ int runScheduler(int argc, char** argv) {
     if (requeueOption->count() > 0) {
       const std::string name = lowered(requeue);
       if (name != "after-arrivals" && name != "before-arrivals") {
-        throw Refusal{option_text::wordRefusal("--requeue", {"after-arrivals", "before-arrivals"},
-                                               requeue)};
+        throw Refusal{
+            option_text::wordRefusal("--requeue", {"after-arrivals", "before-arrivals"}, requeue)};
       }
       request.requeueGiven = true;
       request.settings.requeue =

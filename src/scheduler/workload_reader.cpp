@@ -58,10 +58,9 @@ class Jobs {
  public:
   // `priority` is null for a process given without one.
   void add(std::string_view arrival, std::string_view burst, const std::string_view* priority) {
-    const Job job{wholeNumber(arrival, "arrival", 0, kMaxArrival),
-                  wholeNumber(burst, "burst", 1, kMaxBurst),
-                  priority == nullptr ? kNoPriority
-                                      : wholeNumber(*priority, "priority", 0, kMaxPriority)};
+    const Job job{
+        wholeNumber(arrival, "arrival", 0, kMaxArrival), wholeNumber(burst, "burst", 1, kMaxBurst),
+        priority == nullptr ? kNoPriority : wholeNumber(*priority, "priority", 0, kMaxPriority)};
     if (!jobs_.empty() && hasPriorities(jobs_) != (priority != nullptr)) {
       throw Fault{priority == nullptr
                       ? "no priority, where the first process has one: every process has one, "
@@ -233,8 +232,7 @@ class FileReader {
                            : fmt::format("expected {} fields as the header names, found {}",
                                          columns_, fields_.size())};
     }
-    const std::string_view* priority =
-        at_[kPriority] == kNone ? nullptr : &fields_[at_[kPriority]];
+    const std::string_view* priority = at_[kPriority] == kNone ? nullptr : &fields_[at_[kPriority]];
     jobs_.add(fields_[at_[kArrival]], fields_[at_[kBurst]], priority);
   }
 
