@@ -1,6 +1,7 @@
 #include "tick_loop.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -317,12 +318,18 @@ void runPolicyTicks(std::int64_t firstTick, int ticks, Policy policy,
         rule.yields(*running, ran, nullptr, settings)) {
       waiting.push_back(std::exchange(running, nullptr));
     }
+    const auto arrivalsFrom = static_cast<std::ptrdiff_t>(waiting.size());
     while (next < coming.size() && coming[next]->arrival <= tick) {
       waiting.push_back(coming[next++]);
     }
-    // Only the arrivals are out of place; the sort costs what the textbook's
-    // SJF and SRTF have always cost.
-    if (rule.key != nullptr) std::sort(waiting.begin(), waiting.end(), runsBefore);
+    // A waiting process's key never changes, so the queue stays in order and
+    // only the tick's arrivals are merged into it: only for speed, a sort of
+    // the whole queue every tick would give the same order.
+    if (rule.key != nullptr && arrivalsFrom < static_cast<std::ptrdiff_t>(waiting.size())) {
+      std::sort(waiting.begin() + arrivalsFrom, waiting.end(), runsBefore);
+      std::inplace_merge(waiting.begin(), waiting.begin() + arrivalsFrom, waiting.end(),
+                         runsBefore);
+    }
     if (running != nullptr &&
         rule.yields(*running, ran, waiting.empty() ? nullptr : waiting.front(), settings)) {
       requeue(std::exchange(running, nullptr));
