@@ -20,9 +20,7 @@ struct Row {
 };
 
 using trace::kHeadingSjf;
-using trace::kHeadingSjfTextbook;
 using trace::kHeadingSrtf;
-using trace::kHeadingSrtfTextbook;
 constexpr Rules kProgram = Rules::kProgram;
 constexpr Rules kTextbook = Rules::kTextbook;
 constexpr Origin kSession = Origin::kSession;
@@ -38,18 +36,23 @@ const Row kRows[] = {
     {kProgram, kSession, {"", readyJF, Policy::kSjf}},
     {kProgram, kOptions, {kHeadingSrtf, readyRT, Policy::kSrtf}},
     {kProgram, kOptions, {kHeadingSjf, readyJFWithArrivals, Policy::kSjf}},
-    {kTextbook, kOptions, {kHeadingSrtfTextbook, nullptr, Policy::kSrtf}},
-    {kTextbook, kOptions, {kHeadingSjfTextbook, nullptr, Policy::kSjf}},
+    {kTextbook, kOptions, {nullptr, nullptr, Policy::kSrtf}},
+    {kTextbook, kOptions, {nullptr, nullptr, Policy::kSjf}},
     {kTextbook, kOptions, {nullptr, nullptr, Policy::kFcfs}},
     {kTextbook, kOptions, {nullptr, nullptr, Policy::kRoundRobin}},
     {kTextbook, kOptions, {nullptr, nullptr, Policy::kPriority}},
     {kTextbook, kOptions, {nullptr, nullptr, Policy::kPriorityPreemptive}},
 };
 
-// The words of a policy that has only the textbook's rules, with its settings.
-std::string namedHeading(const RunChoice& choice, const PolicySettings& settings) {
+// The words of a policy under the textbook's rules, with its settings, before
+// the rules are named.
+std::string namedHeading(Policy policy, const PolicySettings& settings) {
   const char* first = settings.order == PriorityOrder::kLowFirst ? "lower" : "higher";
-  switch (choice.policy) {
+  switch (policy) {
+    case Policy::kSjf:
+      return kHeadingSjf;
+    case Policy::kSrtf:
+      return kHeadingSrtf;
     case Policy::kFcfs:
       return trace::kHeadingFcfs;
     case Policy::kRoundRobin:
@@ -59,9 +62,8 @@ std::string namedHeading(const RunChoice& choice, const PolicySettings& settings
       return fmt::format(trace::kHeadingPriorityFormat, first);
     case Policy::kPriorityPreemptive:
       return fmt::format(trace::kHeadingPriorityPreemptiveFormat, first);
-    default:
-      return choice.heading;
   }
+  return {};
 }
 
 }  // namespace
@@ -80,7 +82,7 @@ std::string headingOf(const RunChoice& choice, const PolicySettings& settings,
                       std::optional<std::uint64_t> seed) {
   std::string heading = choice.heading != nullptr
                             ? std::string(choice.heading)
-                            : namedHeading(choice, settings) + trace::kTextbookRules;
+                            : namedHeading(choice.policy, settings) + trace::kTextbookRules;
   if (seed) heading += fmt::format(trace::kSeedFormat, *seed);
   return heading;
 }

@@ -17,8 +17,8 @@ enum class Origin { kSession, kOptions };
 
 // What a run writes before its listing, and the loop that writes its ticks.
 struct RunChoice {
-  // The session's SRTF prompt, or the options' heading; null when the heading
-  // is made from the policy's settings.
+  // The session's SRTF prompt, or the heading of the program's rules; null
+  // under the textbook's rules, whose heading is made from the settings.
   const char* heading;
   void (*loop)(int ticks);  // null: the textbook's loop for `policy`
   Policy policy;
