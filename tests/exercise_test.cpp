@@ -311,7 +311,7 @@ TEST(TextbookRules, TheReaderHoldsTiesToTheRules) {
 TEST(TextbookRules, ExplanationsAndComparisonsSayWhatTheRulesDid) {
   const std::string runs =
       "\"$SCHEDULER\" -p srtf -l 3:2,9:1 --rules textbook > " + quotedScratch("textbook.txt") +
-      " && \"$SCHEDULER\" -p srtf -l 3:2,9:1 > " + quotedScratch("program.txt");
+      " && \"$SCHEDULER\" -p srtf -l 3:2,9:1 -r program > " + quotedScratch("program.txt");
   ASSERT_EQ(run(runs).status, 0);
   const Result explained = run("\"$REPORT\" --explain " + quotedScratch("textbook.txt"));
   ASSERT_EQ(explained.status, 0) << explained.err;

@@ -36,9 +36,9 @@ TEST(Options, HelpAndVersionGoToStandardOutput) {
   }
   // Within 80 columns, values by their names, and in the program's words.
   EXPECT_EQ(helpFaults(help.out), std::vector<std::string>{});
-  EXPECT_NE(help.out.find("  -r,--rules RULES            program (default) or textbook: the "
-                          "textbook idles\n"
-                          "                              before arrivals;"),
+  EXPECT_NE(help.out.find("  -r,--rules RULES            textbook (default) or program: the "
+                          "interactive\n"
+                          "                              session's rules, for sjf and srtf\n"),
             std::string::npos)
       << help.out;
   EXPECT_NE(help.out.find("  --version                   Print the version and exit\n"),
@@ -74,8 +74,41 @@ TEST(Options, RefusalsSayWhatIsWrongAndWriteNothing) {
       {"-p sjf -n 2x", "", 2, "--count must be a whole number from 1 to 100000, found \"2x\""},
       {"-s -3", "", 2,
        "--seed must be a whole number from 0 to 18446744073709551615, found \"-3\""},
-      {"-p FIFO -n 3", "", 2, "--policy must be sjf or srtf, found \"FIFO\""},
-      {"-p sjf -r book -n 3", "", 2, "--rules must be program or textbook, found \"book\""},
+      {"-p FIFO -n 3", "", 2,
+       "--policy must be fcfs, sjf, srtf, rr, priority or priority-preemptive, found \"FIFO\""},
+      {"-p sjf -r book -n 3", "", 2, "--rules must be textbook or program, found \"book\""},
+      // Each policy's switches, and the rules the new policies follow.
+      {"-p rr -q 0 -n 3", "", 2, "--quantum must be a whole number from 1 to 1000000, found \"0\""},
+      {"-p fcfs -q 2 -n 3", "", 2, "--quantum needs --policy rr"},
+      {"-q 2", "", 2, "--quantum needs --policy rr"},
+      {"-p srtf --requeue before-arrivals -n 3", "", 2, "--requeue needs --policy rr"},
+      {"-p rr --requeue later -n 3", "", 2,
+       "--requeue must be after-arrivals or before-arrivals, found \"later\""},
+      {"-p rr --priority-order high-first -n 3", "", 2,
+       "--priority-order needs --policy priority or priority-preemptive"},
+      {"-p priority --priority-order up -n 3", "", 2,
+       "--priority-order must be low-first or high-first, found \"up\""},
+      {"-p RR -r program -n 3", "", 2,
+       "--rules program is for sjf and srtf only, the interactive session's policies: rr "
+       "follows the textbook's rules"},
+      {"-p priority-preemptive -r Program -l 0:1:1", "", 2,
+       "--rules program is for sjf and srtf only, the interactive session's policies: "
+       "priority-preemptive follows the textbook's rules"},
+      {"-p priority -l 0:3,1:2", "", 2,
+       "--policy priority needs a priority for every process: arrival:burst:priority items, a "
+       "third column, or a priority column"},
+      {"-p priority-preemptive -w -", "arrival burst\n0 3\n", 2,
+       "--policy priority-preemptive needs a priority for every process: arrival:burst:priority "
+       "items, a third column, or a priority column"},
+      {"-p fcfs -l 0:3,1:2:4", "", 2,
+       "--processes item 2 (\"1:2:4\"): a priority, where the first process has none: every "
+       "process has one, or none has"},
+      {"-p priority -l 0:3:1000001", "", 2,
+       "--processes item 1 (\"0:3:1000001\"): priority must be at most 1000000, found "
+       "\"1000001\""},
+      {"-l 0:3 -r program --print-workload", "", 2,
+       "--rules and --print-workload cannot be used together on a given workload: only draws "
+       "follow rules"},
       {"--print-workload", "", 2,
        "--print-workload needs a workload: --count with --policy, --processes or --workload"},
       {"--print-workload -n 3", "", 2, "--count needs --policy, which decides the draws"},
@@ -126,8 +159,9 @@ TEST(Options, RefusalsSayWhatIsWrongAndWriteNothing) {
   }
 }
 
-// With options the run writes one heading in place of the prompts, and from
-// the listing on exactly what the session writes for the same count.
+// With the program's rules the run writes one heading in place of the
+// prompts, naming the seed when one is given, and from the listing on exactly
+// what the session writes for the same count.
 TEST(Options, ACountRunsTheSessionsWorkloadUnderAHeading) {
   struct Case {
     std::string args;
@@ -136,10 +170,11 @@ TEST(Options, ACountRunsTheSessionsWorkloadUnderAHeading) {
     std::string prompts;
   };
   const std::vector<Case> cases = {
-      {"--policy srtf --count 9", kHeadingSrtf, "9\n2\n", kPrompts + kSrtfPrompt},
-      {"--policy sjf --count 9", kHeadingSjf, "9\n1\n", kPrompts},
-      {"-p srtf -n 6 -s 77", kHeadingSrtf, "6\n2\n", kPrompts + kSrtfPrompt},
-      {"-p sjf -n 6 -s 77", kHeadingSjf, "6\n1\n", kPrompts},
+      {"--policy srtf --count 9 -r program", kHeadingSrtf, "9\n2\n", kPrompts + kSrtfPrompt},
+      {"--policy sjf --count 9 -r program", kHeadingSjf, "9\n1\n", kPrompts},
+      {"-p srtf -n 6 -s 77 -r program", kHeadingSrtf + ", seed 77", "6\n2\n",
+       kPrompts + kSrtfPrompt},
+      {"-p sjf -n 6 -s 77 -r program", kHeadingSjf + ", seed 77", "6\n1\n", kPrompts},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -167,39 +202,95 @@ std::string headingAndTicks(const std::string& run) {
 }
 
 // Each policy and rules pairs a heading with its own loop: one workload on
-// which all of them differ. P1 arrives at 3 with 3 ticks, P2 at 1 with 4, P3 at
-// 2 with 1. The program's rules run P2 before it arrives; the program's SJF
-// keeps it to its end where SRTF lets P3 in; the textbook idles first, and its
-// SRTF lets P3 in on its arrival.
+// which they differ. P1 arrives at 3 with 3 ticks and priority 1, P2 at 1 with
+// 4 and priority 3, P3 at 2 with 1 and priority 2. The program's rules run P2
+// before it arrives; the program's SJF keeps it to its end where SRTF lets P3
+// in; the textbook idles first, and its SRTF lets P3 in on its arrival. A
+// policy that does not use priorities lists them all the same.
 TEST(Options, EachPolicyAndRulesWriteTheirHeadingAndTheirSchedule) {
+  const std::string textbook = ", textbook rules";
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"-p srtf", kHeadingSrtf + " 2 2 3 2 2 1 1 1"},
+      {"-p srtf", kHeadingSrtf + textbook + " Idle 2 3 2 2 2 1 1 1"},
       {"-p srtf -r program", kHeadingSrtf + " 2 2 3 2 2 1 1 1"},
-      {"-p sjf", kHeadingSjf + " 2 2 2 2 3 1 1 1"},
-      {"-p srtf -r textbook", kHeadingSrtf + ", textbook rules Idle 2 3 2 2 2 1 1 1"},
-      {"-p sjf -r textbook", kHeadingSjf + ", textbook rules Idle 2 2 2 2 3 1 1 1"},
+      {"-p sjf -r program", kHeadingSjf + " 2 2 2 2 3 1 1 1"},
+      {"-p srtf -r textbook", kHeadingSrtf + textbook + " Idle 2 3 2 2 2 1 1 1"},
+      {"-p sjf", kHeadingSjf + textbook + " Idle 2 2 2 2 3 1 1 1"},
+      {"-p fcfs", "Policy: FCFS (first come, first served)" + textbook + " Idle 2 2 2 2 3 1 1 1"},
+      {"-p rr", "Policy: RR (round robin, quantum 1, requeue after arrivals)" + textbook +
+                    " Idle 2 3 2 1 2 1 2 1"},
+      {"-p rr -q 2 --requeue BEFORE-arrivals",
+       "Policy: RR (round robin, quantum 2, requeue before arrivals)" + textbook +
+           " Idle 2 2 3 2 2 1 1 1"},
+      {"-p priority", "Policy: priority (without preemption, lower number first)" + textbook +
+                          " Idle 2 2 2 2 1 1 1 3"},
+      {"-p priority-preemptive",
+       "Policy: priority (preemptive, lower number first)" + textbook + " Idle 2 3 1 1 1 2 2 2"},
+      {"-p priority-preemptive --priority-order high-first",
+       "Policy: priority (preemptive, higher number first)" + textbook + " Idle 2 2 2 2 3 1 1 1"},
   };
   for (const auto& [args, expected] : cases) {
-    const Result run = runWith(args + " -l 3:3,1:4,2:1");
+    const Result run = runWith(args + " -l 3:3:1,1:4:3,2:1:2");
     EXPECT_EQ(headingAndTicks(run.out), expected) << args;
     EXPECT_EQ(run.status, 0);
   }
 }
 
 // A change of generator, or of the order or ranges of its draws, shows here.
+// Under the program's rules each policy draws as its session does.
 TEST(Options, SeededWorkloadsArePinned) {
   const std::string srtfStart =
       kHeadingSrtf +
-      "\nGiven processes with their id\n5 5 1\n\n3 6 2\n\n3 9 3\n\n0 4 4\n\n0 11 5\n\n\n"
+      ", seed 1\nGiven processes with their id\n5 5 1\n\n3 6 2\n\n3 9 3\n\n0 4 4\n\n0 11 5\n\n\n"
       "Running Process:4\n"
       "Ready Queue:  5 | 2 | 3 | 1 |\n\n";
-  EXPECT_EQ(runWith("-p srtf -n 5 -s 1").out.substr(0, srtfStart.size()), srtfStart);
-  EXPECT_EQ(listingOf(runWith("-p sjf -n 5 -s 1").out),
+  EXPECT_EQ(runWith("-p srtf -n 5 -s 1 -r program").out.substr(0, srtfStart.size()), srtfStart);
+  EXPECT_EQ(listingOf(runWith("-p sjf -n 5 -s 1 -r program").out),
             "\nGiven processes with their id\n0 10 1\n\n0 6 2\n\n0 9 3\n\n0 4 4\n\n0 1 5");
-  EXPECT_EQ(runWith("-p sjf -n 5 -s 1 --print-workload").out,
-            "arrival burst\n0 10\n0 6\n0 9\n0 4\n0 1\n");
-  EXPECT_EQ(runWith("-p srtf -n 3 -s 18446744073709551615 --print-workload").out,
-            "arrival burst\n8 10\n4 13\n6 11\n");
+  EXPECT_EQ(runWith("-p sjf -n 5 -s 1 -r program --print-workload").out,
+            "# seed 1\narrival burst\n0 10\n0 6\n0 9\n0 4\n0 1\n");
+  EXPECT_EQ(runWith("-p srtf -n 3 -s 18446744073709551615 --print-workload -r program").out,
+            "# seed 18446744073709551615\narrival burst\n8 10\n4 13\n6 11\n");
+  // Without a seed the program's rules keep the session's own draws.
+  EXPECT_EQ(runWith("-p sjf -n 2 -r program --print-workload").out,
+            runWith("-p sjf -n 2 -r program --print-workload").out);
+}
+
+// Under the textbook's rules one seed gives one workload whatever the policy,
+// drawn as SRTF's session draws it; the priority policies draw priorities
+// after it.
+TEST(Options, OneSeedGivesOneWorkloadUnderEveryPolicy) {
+  const std::string drawn = "arrival burst\n5 5\n3 6\n3 9\n0 4\n0 11\n";
+  for (const char* policy : {"fcfs", "sjf", "srtf", "rr"}) {
+    EXPECT_EQ(runWith(std::string("-p ") + policy + " -n 5 -s 1 --print-workload").out,
+              "# seed 1\n" + drawn)
+        << policy;
+  }
+  for (const char* policy : {"priority", "priority-preemptive"}) {
+    EXPECT_EQ(runWith(std::string("-p ") + policy + " -n 5 -s 1 --print-workload").out,
+              "# seed 1\narrival burst priority\n5 5 3\n3 6 1\n3 9 5\n0 4 3\n0 11 2\n")
+        << policy;
+  }
+  EXPECT_EQ(listingOf(runWith("-p priority -n 2 -s 1").out),
+            "\nGiven processes with their id\n5 5 1 2\n\n3 6 2 4");
+}
+
+// Without --seed every run draws afresh and names its seed, with which the
+// same run comes again.
+TEST(Options, AFreshSeedIsNamedAndRepeatsTheRun) {
+  const Result first = runWith("-p rr -q 2 -n 8");
+  const Result second = runWith("-p rr -q 2 -n 8");
+  ASSERT_EQ(first.status, 0);
+  const std::string prefix =
+      "Policy: RR (round robin, quantum 2, requeue after arrivals), textbook rules, seed ";
+  ASSERT_EQ(first.out.substr(0, prefix.size()), prefix);
+  const std::string seed = first.out.substr(prefix.size(), first.out.find('\n') - prefix.size());
+  EXPECT_NE(first.out, second.out);  // two 64-bit seeds alike: once in 2^64 runs
+  EXPECT_EQ(runWith("-p rr -q 2 -n 8 -s " + seed).out, first.out);
+
+  const Result printed = runWith("-p priority -n 4 --print-workload");
+  ASSERT_EQ(printed.out.rfind("# seed ", 0), 0U) << printed.out;
+  const std::string printedSeed = printed.out.substr(7, printed.out.find('\n') - 7);
+  EXPECT_EQ(runWith("-p priority -n 4 --print-workload -s " + printedSeed).out, printed.out);
 }
 
 // A workload handed out as a file, or the report's CSV of a run, runs again
@@ -211,7 +302,11 @@ TEST(Options, WorkloadsReadBackGiveTheSameRun) {
     const Result printed = runWith(drawn + " --print-workload");
     ASSERT_EQ(printed.status, 0);
     const Result fromFile = runWith(std::string("-p ") + policy + " -w -", printed.out);
-    EXPECT_EQ(fromFile.out, runWith(drawn).out);
+    // The same run, but for the seed the drawn run names in its heading.
+    const std::string run = runWith(drawn).out;
+    const std::size_t seedAt = run.find(", seed 42\n");
+    ASSERT_NE(seedAt, std::string::npos);
+    EXPECT_EQ(fromFile.out, run.substr(0, seedAt) + run.substr(seedAt + 9));
     EXPECT_EQ(fromFile.status, 0);
 
     // The report's CSV, Windows line endings and figures left empty included.

@@ -13,8 +13,9 @@
 
 // What a run writes from its listing on, split into its parts.
 struct ParsedRun {
-  std::vector<Values> listed;  // (arrival, burst, id) in listing order
-  std::vector<int> running;    // one id per tick
+  std::vector<Values> listed;   // (arrival, burst, id) in listing order
+  std::vector<int> priorities;  // in listing order, when the listing gives them
+  std::vector<int> running;     // one id per tick, 0 for an idle one
   std::vector<std::vector<int>> ready;
 };
 
@@ -33,11 +34,14 @@ inline bool skipText(std::string_view& text, std::string_view prefix) {
   return true;
 }
 
-// One listing entry "<arrival> <burst> <id>".
-inline bool parseEntry(std::string_view line, Values& values) {
+// One listing entry "<arrival> <burst> <id>", or "<arrival> <burst> <id>
+// <priority>"; `priority` is -1 without one.
+inline bool parseEntry(std::string_view line, Values& values, int& priority) {
   auto& [arrival, burst, id] = values;
+  priority = -1;
   return readParsedInt(line, arrival) && skipText(line, " ") && readParsedInt(line, burst) &&
-         skipText(line, " ") && readParsedInt(line, id) && line.empty();
+         skipText(line, " ") && readParsedInt(line, id) &&
+         (line.empty() || (skipText(line, " ") && readParsedInt(line, priority) && line.empty()));
 }
 
 // " <id> |" for each process behind the running one.
@@ -57,8 +61,9 @@ inline bool parseRunning(std::string_view line, int& id) {
 }
 
 // Reads the listing's first line, its entries, then the ticks, each a
-// running process with its ready queue; empty lines anywhere. Any other line,
-// or one out of its place, fails the test that reads it.
+// running process with its ready queue, or an idle tick; empty lines
+// anywhere. A heading ("Policy: ...") may come first. Any other line, or one
+// out of its place, fails the test that reads it.
 inline ParsedRun parseRun(const std::string& text) {
   ParsedRun parsed;
   std::string_view rest = text;
@@ -70,9 +75,15 @@ inline ParsedRun parseRun(const std::string& text) {
     const bool listing = parsed.running.empty();
     Values entry;
     int id = 0;
+    int priority = -1;
     if (line.empty() || (listing && line == "Given processes with their id")) continue;
-    if (listing && parseEntry(line, entry)) {
+    if (number == 1 && line.substr(0, 8) == "Policy: ") continue;
+    if (listing && parseEntry(line, entry, priority)) {
       parsed.listed.push_back(entry);
+      if (priority >= 0) parsed.priorities.push_back(priority);
+    } else if (line == "Idle") {
+      parsed.running.push_back(0);
+      parsed.ready.emplace_back();
     } else if (parseRunning(line, id)) {
       parsed.running.push_back(id);
       parsed.ready.emplace_back();

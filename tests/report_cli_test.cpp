@@ -462,9 +462,9 @@ TEST(ReportCommand, PutsRunsSideBySide) {
   const std::string dir = scratchPath("side");
   ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir '" + dir + "'").c_str()), 0);
   const std::string in = "cd '" + dir + "' && ";
-  ASSERT_EQ(run(in + "\"$SCHEDULER\" -p sjf -l 0:8,1:4,2:9,3:5 > sjf.txt && "
-                     "\"$SCHEDULER\" -p srtf -l 0:8,1:4,2:9,3:5 > srtf.txt && "
-                     "\"$SCHEDULER\" -p srtf -l 0:3,0:1 > other.txt")
+  ASSERT_EQ(run(in + "\"$SCHEDULER\" -p sjf -r program -l 0:8,1:4,2:9,3:5 > sjf.txt && "
+                     "\"$SCHEDULER\" -p srtf -r program -l 0:8,1:4,2:9,3:5 > srtf.txt && "
+                     "\"$SCHEDULER\" -p srtf -r program -l 0:3,0:1 > other.txt")
                 .status,
             0);
 

@@ -12,7 +12,10 @@
 #include "workload_reader.h"
 
 // How a failed comparison shows a process, found by GoogleTest next to Job.
-void PrintTo(const Job& job, std::ostream* out) { *out << job.arrival << ":" << job.burst; }
+void PrintTo(const Job& job, std::ostream* out) {
+  *out << job.arrival << ":" << job.burst;
+  if (job.priority != kNoPriority) *out << ":" << job.priority;
+}
 
 namespace {
 
@@ -70,7 +73,11 @@ TEST(WorkloadFile, ReadsProcessesInEveryAcceptedLayout) {
       {"Process,Arrival Time,Burst Time\nP1,0,5\nP2 2 3\n", {{0, 5}, {2, 3}}},
       {"\xEF\xBB\xBF"
        "BURST  TIME , process,arrival\ttime,Priority\r\n5,P1,0,2\r\n",
-       {{0, 5}}},
+       {{0, 5, 2}}},
+      // Priorities: a third column without a header, or one named priority.
+      {"0 8 3\n1 4 0\n", {{0, 8, 3}, {1, 4, 0}}},
+      {"# seed 7\narrival burst priority\n0 8 1000000\n", {{0, 8, 1000000}}},
+      {"priority,burst,arrival\n2,8,0\n", {{0, 8, 2}}},
       // The report's CSV, with the figures of an unfinished process empty.
       {"id,arrival,burst,first_run,completion,turnaround,waiting,response\n"
        "1,0,8,0,8,8,0,0\n"
@@ -90,9 +97,16 @@ TEST(WorkloadFile, RefusesTheFirstFaultNamingItsLine) {
       {"# nothing yet\n\n", "jobs.txt: no processes"},
       {"arrival burst\n", "jobs.txt: no processes"},
       {"0 8\n1\n", "jobs.txt:2: expected arrival and burst, found 1 field"},
-      {"0 8 3\n", "jobs.txt:1: expected arrival and burst, found 3 fields"},
-      {"0,,8\n", "jobs.txt:1: expected arrival and burst, found 3 fields"},
-      {"0 8,\n", "jobs.txt:1: expected arrival and burst, found 3 fields"},
+      {"0 8 3 1\n", "jobs.txt:1: expected arrival and burst, found 4 fields"},
+      {"0,,8\n", "jobs.txt:1: burst is missing"},
+      {"0 8,\n", "jobs.txt:1: priority is missing"},
+      // The first process decides whether every line gives a priority.
+      {"0 8\n1 4 2\n", "jobs.txt:2: expected arrival and burst, found 3 fields"},
+      {"0 8 2\n1 4\n", "jobs.txt:2: expected arrival, burst and priority, found 2 fields"},
+      {"0 8 1000001\n", "jobs.txt:1: priority must be at most 1000000, found \"1000001\""},
+      {"0 8 -1\n", "jobs.txt:1: priority must be at least 0, found \"-1\""},
+      {"arrival,burst,priority\n0,8,\n", "jobs.txt:2: priority is missing"},
+      {"arrival,burst,priority,Priority\n", "jobs.txt:1: the header names priority twice"},
       {"0 8\n1 4\n2 0\n", "jobs.txt:3: burst must be at least 1, found \"0\""},
       {"0 -1\n", "jobs.txt:1: burst must be at least 1, found \"-1\""},
       {"0 1000001\n", "jobs.txt:1: burst must be at most 1000000, found \"1000001\""},
@@ -185,6 +199,7 @@ TEST(ProcessList, ReadsItemsAndBareBursts) {
       {"0:8,1:4,2:9,3:5", {{0, 8}, {1, 4}, {2, 9}, {3, 5}}},
       {" 3 , 1 : 2 ", {{0, 3}, {1, 2}}},
       {"5", {{0, 5}}},
+      {"0:10:3, 0:1:1 ,2: 2 :0", {{0, 10, 3}, {0, 1, 1}, {2, 2, 0}}},
   };
   for (const auto& [list, jobs] : cases) {
     EXPECT_EQ(readProcessList(list, "--processes"), jobs) << list;
@@ -201,7 +216,18 @@ TEST(ProcessList, RefusesTheFirstFaultNamingItsItem) {
       {":5", "--processes item 1 (\":5\"): arrival is missing"},
       {"1:", "--processes item 1 (\"1:\"): burst is missing"},
       {"a", "--processes item 1 (\"a\"): burst is not a whole number: \"a\""},
-      {"1:2:3", "--processes item 1 (\"1:2:3\"): burst is not a whole number: \"2:3\""},
+      {"1:2:3:4", "--processes item 1 (\"1:2:3:4\"): priority is not a whole number: \"3:4\""},
+      {"1:2:", "--processes item 1 (\"1:2:\"): priority is missing"},
+      {"1:2:1000001",
+       "--processes item 1 (\"1:2:1000001\"): priority must be at most 1000000, found "
+       "\"1000001\""},
+      // Every item gives a priority, or none does.
+      {"0:3,1:2:3",
+       "--processes item 2 (\"1:2:3\"): a priority, where the first process has none: every "
+       "process has one, or none has"},
+      {"0:3:1,4",
+       "--processes item 2 (\"4\"): no priority, where the first process has one: every "
+       "process has one, or none has"},
       {"0:8,\x1b[31m",
        "--processes item 2 (\"\\x1b[31m\"): burst is not a whole number: "
        "\"\\x1b[31m\""},

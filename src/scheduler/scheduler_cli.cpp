@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console.h"
 #include "option_text.h"
@@ -25,6 +26,8 @@ namespace {
 
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
+// Round robin's longest quantum: the longest burst a workload may give.
+constexpr int kMaxQuantum = workload_limits::kMaxBurst;
 
 // Options that cannot be used (status 2), or a workload file that cannot be
 // opened or read (status 1): the message says what is wrong.
@@ -60,8 +63,47 @@ struct Request {
   std::optional<std::string> file;  // --workload
   bool printWorkload = false;
   bool rulesGiven = false;
-  Rules rules = Rules::kProgram;
+  Rules rules = Rules::kTextbook;
+  PolicySettings settings;
+  bool quantumGiven = false;
+  bool requeueGiven = false;
+  bool orderGiven = false;
 };
+
+// The policies by the names --policy takes, in the order the help lists them.
+struct PolicyName {
+  const char* name;
+  Policy policy;
+};
+constexpr PolicyName kPolicyNames[] = {
+    {"fcfs", Policy::kFcfs},         {"sjf", Policy::kSjf},
+    {"srtf", Policy::kSrtf},         {"rr", Policy::kRoundRobin},
+    {"priority", Policy::kPriority}, {"priority-preemptive", Policy::kPriorityPreemptive},
+};
+
+const char* nameOf(Policy policy) {
+  for (const PolicyName& p : kPolicyNames) {
+    if (p.policy == policy) return p.name;
+  }
+  return "";
+}
+
+// Refuses the switches of one policy given with another, or with none.
+void checkSwitches(const Request& r) {
+  const bool rr = r.policy == Policy::kRoundRobin;
+  if (r.quantumGiven && !rr) throw Refusal{"--quantum needs --policy rr"};
+  if (r.requeueGiven && !rr) throw Refusal{"--requeue needs --policy rr"};
+  if (r.orderGiven && !(r.policy && usesPriorities(*r.policy))) {
+    throw Refusal{"--priority-order needs --policy priority or priority-preemptive"};
+  }
+  if (r.rulesGiven && r.rules == Rules::kProgram && r.policy && *r.policy != Policy::kSjf &&
+      *r.policy != Policy::kSrtf) {
+    throw Refusal{fmt::format(
+        "--rules program is for sjf and srtf only, the interactive session's policies: {} "
+        "follows the textbook's rules",
+        nameOf(*r.policy))};
+  }
+}
 
 // Refuses the combinations that make no run; the order of the checks decides
 // which fault is named when there are several.
@@ -80,8 +122,11 @@ void check(const Request& r) {
                     "drawn",
                     r.list ? "--processes" : "--workload")};
   }
-  if (r.rulesGiven && r.printWorkload) {
-    throw Refusal{"--rules and --print-workload cannot be used together: a workload has no rules"};
+  checkSwitches(r);
+  if (r.rulesGiven && r.printWorkload && !r.count) {
+    throw Refusal{
+        "--rules and --print-workload cannot be used together on a given workload: only draws "
+        "follow rules"};
   }
   if (r.printWorkload) {
     if (r.count && !r.policy) throw Refusal{"--count needs --policy, which decides the draws"};
@@ -105,8 +150,25 @@ void check(const Request& r) {
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
-// The workload the request gives or draws, read and checked whole.
-Workload workloadOf(const Request& r) {
+// The workload the request gives or draws, read and checked whole, and the
+// seed it was drawn from, if any.
+struct Drawn {
+  Workload jobs;
+  std::optional<std::uint64_t> seed;
+};
+
+// Refuses a workload without priorities for a policy that needs them.
+Workload checkedPriorities(const Request& r, Workload jobs) {
+  if (r.policy && usesPriorities(*r.policy) && !r.printWorkload && !hasPriorities(jobs)) {
+    throw Refusal{fmt::format(
+        "--policy {} needs a priority for every process: arrival:burst:priority items, a "
+        "third column, or a priority column",
+        nameOf(*r.policy))};
+  }
+  return jobs;
+}
+
+Workload givenWorkload(const Request& r) {
   if (r.list) return readProcessList(*r.list, "--processes");
   if (r.file) {
     const bool standardInput = *r.file == "-";
@@ -121,16 +183,28 @@ Workload workloadOf(const Request& r) {
       throw Refusal{fmt::format("cannot read {}: {}", name, e.what()), kFailed};
     }
   }
-  Draws draws = r.seed ? Draws::seeded(*r.seed) : Draws::unseeded();
-  return drawWorkload(*r.policy, *r.count, draws);
+  return {};
+}
+
+Drawn workloadOf(const Request& r) {
+  if (!r.count) return {checkedPriorities(r, givenWorkload(r)), std::nullopt};
+  if (r.rules == Rules::kProgram) {
+    // The interactive session's draws: rand() unless a seed is given.
+    Draws draws = r.seed ? Draws::seeded(*r.seed) : Draws::unseeded();
+    return {drawWorkload(*r.policy, *r.count, draws), r.seed};
+  }
+  const std::uint64_t seed = r.seed ? *r.seed : freshSeed();
+  Draws draws = Draws::seeded(seed);
+  return {drawTextbookWorkload(*r.count, usesPriorities(*r.policy), draws), seed};
 }
 
 // Writes what the request asks for: the workload, or the heading and the run.
-void write(const Request& r, const Workload& jobs) {
+void write(const Request& r, const Drawn& drawn) {
   if (r.printWorkload) {
-    writeWorkload(jobs);
+    writeWorkload(drawn.jobs, drawn.seed ? &*drawn.seed : nullptr);
   } else {
-    writeChosenRun(chooseRun(*r.policy, r.rules, Origin::kOptions), jobs);
+    writeChosenRun(chooseRun(*r.policy, r.rules, Origin::kOptions), drawn.jobs, r.settings,
+                   drawn.seed);
   }
   requireWritten(std::fflush(stdout) == 0);
 }
@@ -141,11 +215,12 @@ int runScheduler(int argc, char** argv) {
   if (argc <= 1) return runConsole();
 
   CLI::App app{
-      "Simulates the scheduling of processes on one processor, shortest job first (SJF)\n"
-      "or shortest remaining time first (SRTF), and writes the run tick by tick.\n"
-      "Without options it asks for the number of processes and the policy, and draws\n"
-      "the processes at random. With --policy and a workload (--count, --processes\n"
-      "or --workload) it runs without asking.",
+      "Simulates the scheduling of processes on one processor and writes the run tick\n"
+      "by tick: first come, first served (FCFS), shortest job first (SJF), shortest\n"
+      "remaining time first (SRTF), round robin (RR) or priority. Without options it\n"
+      "asks for the number of processes and SJF or SRTF, and draws the processes at\n"
+      "random. With --policy and a workload (--count, --processes or --workload) it\n"
+      "runs without asking, under the textbook's rules.",
       "scheduler"};
   option_text::setUp(app, "scheduler " SCHEDULER_VERSION);
   std::string policy;
@@ -154,30 +229,49 @@ int runScheduler(int argc, char** argv) {
   std::string list;
   std::string file;
   std::string rules;
+  std::string quantum;
+  std::string requeue;
+  std::string order;
   Request request;
   auto* policyOption =
-      app.add_option("-p,--policy", policy, "sjf or srtf: shortest job or remaining time first")
+      app.add_option("-p,--policy", policy, "fcfs, sjf, srtf, rr, priority or priority-preemptive")
           ->type_name("POLICY");
   auto* countOption =
       app.add_option("-n,--count", count, "Draw N processes (1 to 100000)")->type_name("N");
-  auto* seedOption =
-      app.add_option("-s,--seed", seed, "Draw from the generator seeded with N")->type_name("N");
-  auto* listOption =
-      app.add_option("-l,--processes", list, "Run these processes: arrival:burst,... (or burst)")
-          ->type_name("LIST");
+  auto* seedOption = app.add_option("-s,--seed", seed,
+                                    "Draw from the generator seeded with N (default: a fresh "
+                                    "seed, named in the heading)")
+                         ->type_name("N");
+  auto* listOption = app.add_option("-l,--processes", list,
+                                    "Run these processes: arrival:burst,... (or burst), or "
+                                    "arrival:burst:priority,...")
+                         ->type_name("LIST");
   auto* fileOption =
       app.add_option("-w,--workload", file, "Run the processes of FILE (- for standard input)")
           ->type_name("FILE");
   auto* rulesOption = app.add_option("-r,--rules", rules,
-                                     "program (default) or textbook: the textbook idles "
-                                     "before arrivals; the running process keeps ties")
+                                     "textbook (default) or program: the interactive "
+                                     "session's rules, for sjf and srtf")
                           ->type_name("RULES");
+  auto* quantumOption =
+      app.add_option("-q,--quantum", quantum, "Round robin's quantum: N ticks (default 1)")
+          ->type_name("N");
+  auto* requeueOption = app.add_option("--requeue", requeue,
+                                       "after-arrivals (default) or before-arrivals: where a "
+                                       "process whose quantum ran out goes")
+                            ->type_name("RULE");
+  auto* orderOption = app.add_option("--priority-order", order,
+                                     "low-first (default: a lower number is a higher "
+                                     "priority) or high-first")
+                          ->type_name("ORDER");
   app.add_flag("--print-workload", request.printWorkload,
                "Write the workload as a --workload file and stop");
   app.footer(
       "Examples:\n"
       "  scheduler --policy srtf --processes 0:8,1:4,2:9,3:5\n"
-      "  scheduler --policy srtf --count 6 --seed 42 --rules textbook > run.txt\n"
+      "  scheduler --policy rr --quantum 4 --processes 0:3,2:6,4:4,6:5,8:2\n"
+      "  scheduler --policy priority --processes 0:10:3,0:1:1,0:2:4,0:1:5,0:5:2\n"
+      "  scheduler --policy srtf --count 6 --seed 42 > run.txt\n"
       "  scheduler --policy sjf --count 6 --seed 42 --print-workload > exercise.txt\n"
       "  scheduler --policy sjf --workload exercise.txt | scheduler-report");
 
@@ -185,10 +279,12 @@ int runScheduler(int argc, char** argv) {
   try {
     if (policyOption->count() > 0) {
       const std::string name = lowered(policy);
-      if (name != "sjf" && name != "srtf") {
-        throw Refusal{option_text::wordRefusal("--policy", {"sjf", "srtf"}, policy)};
+      std::vector<std::string> names;
+      for (const PolicyName& p : kPolicyNames) {
+        names.emplace_back(p.name);
+        if (name == p.name) request.policy = p.policy;
       }
-      request.policy = name == "sjf" ? Policy::kSjf : Policy::kSrtf;
+      if (!request.policy) throw Refusal{option_text::wordRefusal("--policy", names, policy)};
     }
     if (countOption->count() > 0) {
       request.count = static_cast<int>(
@@ -200,22 +296,47 @@ int runScheduler(int argc, char** argv) {
     if (rulesOption->count() > 0) {
       const std::string name = lowered(rules);
       if (name != "program" && name != "textbook") {
-        throw Refusal{option_text::wordRefusal("--rules", {"program", "textbook"}, rules)};
+        throw Refusal{option_text::wordRefusal("--rules", {"textbook", "program"}, rules)};
       }
       request.rulesGiven = true;
       request.rules = name == "textbook" ? Rules::kTextbook : Rules::kProgram;
+    }
+    if (quantumOption->count() > 0) {
+      request.quantumGiven = true;
+      request.settings.quantum = static_cast<int>(
+          wholeNumber("--quantum", quantum, 1, static_cast<std::uint64_t>(kMaxQuantum)));
+    }
+    if (requeueOption->count() > 0) {
+      const std::string name = lowered(requeue);
+      if (name != "after-arrivals" && name != "before-arrivals") {
+        throw Refusal{
+            option_text::wordRefusal("--requeue", {"after-arrivals", "before-arrivals"}, requeue)};
+      }
+      request.requeueGiven = true;
+      request.settings.requeue =
+          name == "after-arrivals" ? Requeue::kAfterArrivals : Requeue::kBeforeArrivals;
+    }
+    if (orderOption->count() > 0) {
+      const std::string name = lowered(order);
+      if (name != "low-first" && name != "high-first") {
+        throw Refusal{
+            option_text::wordRefusal("--priority-order", {"low-first", "high-first"}, order)};
+      }
+      request.orderGiven = true;
+      request.settings.order =
+          name == "low-first" ? PriorityOrder::kLowFirst : PriorityOrder::kHighFirst;
     }
     if (listOption->count() > 0) request.list = list;
     if (fileOption->count() > 0) request.file = file;
     check(request);
 
     if (!request.policy && !request.count && !request.list && !request.file &&
-        !request.rulesGiven) {
+        !request.rulesGiven && !request.quantumGiven && !request.requeueGiven &&
+        !request.orderGiven) {
       // The interactive session, with --seed or with no option at all ("--").
       return runConsole(request.seed ? Draws::seeded(*request.seed) : Draws::unseeded());
     }
-    const Workload jobs = workloadOf(request);
-    write(request, jobs);
+    write(request, workloadOf(request));
   } catch (const Refusal& e) {
     complain(e.message);
     return e.status;

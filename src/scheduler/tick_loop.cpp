@@ -1,10 +1,13 @@
 #include "tick_loop.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "id_texts.h"
@@ -198,60 +201,167 @@ void runPlainJobFirstTicks(int ticks, void (*order)()) { jobFirstLoop(ticks, {or
 
 namespace {
 
-// The order in which the textbook runs arrived processes: least time left,
-// then earlier arrival, then lower id.
-bool runsBefore(const process* a, const process* b) {
-  if (a->burst != b->burst) return a->burst < b->burst;
-  if (a->arrival != b->arrival) return a->arrival < b->arrival;
-  return a->id < b->id;
+// Each policy's rule under the textbook's rules, as the shared loop asks it.
+
+// The key a policy orders the waiting processes by, lower first.
+using Key = std::int64_t (*)(const process& p, const PolicySettings& settings);
+
+std::int64_t timeLeft(const process& p, const PolicySettings& /*settings*/) { return p.burst; }
+
+std::int64_t priorityRank(const process& p, const PolicySettings& settings) {
+  const std::int64_t priority = settings.priorities[static_cast<std::size_t>(p.id - 1)];
+  return settings.order == PriorityOrder::kLowFirst ? priority : -priority;
+}
+
+// Whether the running process, having run `ran` ticks on end, gives up the
+// processor; `first` is the first of the waiting processes, null when none
+// waits.
+using Yields = bool (*)(const process& running, int ran, const process* first,
+                        const PolicySettings& settings);
+
+// FCFS, SJF and priority without preemption: a process runs to its end.
+bool keepsToItsEnd(const process& /*running*/, int /*ran*/, const process* /*first*/,
+                   const PolicySettings& /*settings*/) {
+  return false;
+}
+
+bool yieldsToLessTimeLeft(const process& running, int /*ran*/, const process* first,
+                          const PolicySettings& settings) {
+  return first != nullptr && timeLeft(*first, settings) < timeLeft(running, settings);
+}
+
+bool yieldsToHigherPriority(const process& running, int /*ran*/, const process* first,
+                            const PolicySettings& settings) {
+  return first != nullptr && priorityRank(*first, settings) < priorityRank(running, settings);
+}
+
+// Round robin: at the end of its quantum. With nobody waiting it goes back
+// into an empty queue and comes out again on a fresh quantum.
+bool yieldsAtQuantumEnd(const process& /*running*/, int ran, const process* /*first*/,
+                        const PolicySettings& settings) {
+  return ran >= settings.quantum;
+}
+
+// Where a process that gave up the processor goes back, when the queue is
+// kept in the order of entering it: whether ahead of the tick's arrivals.
+bool requeuesAheadOfArrivals(const PolicySettings& settings) {
+  return settings.requeue == Requeue::kBeforeArrivals;
+}
+
+struct PolicyRule {
+  Key key;  // null: the queue keeps the order of entering it
+  Yields yields;
+};
+
+PolicyRule ruleOf(Policy policy) {
+  switch (policy) {
+    case Policy::kFcfs:
+      return {nullptr, keepsToItsEnd};
+    case Policy::kRoundRobin:
+      return {nullptr, yieldsAtQuantumEnd};
+    case Policy::kSjf:
+      return {timeLeft, keepsToItsEnd};
+    case Policy::kSrtf:
+      return {timeLeft, yieldsToLessTimeLeft};
+    case Policy::kPriority:
+      return {priorityRank, keepsToItsEnd};
+    case Policy::kPriorityPreemptive:
+      return {priorityRank, yieldsToHigherPriority};
+  }
+  return {nullptr, keepsToItsEnd};
 }
 
 }  // namespace
 
-void runTextbookTicks(std::int64_t firstTick, int ticks, bool preemptive) {
+void runPolicyTicks(std::int64_t firstTick, int ticks, Policy policy,
+                    const PolicySettings& settings) {
+  const PolicyRule rule = ruleOf(policy);
   const ListCount count = countList();
   std::size_t unfinished = count.unfinished;
   const IdTexts ids(count.records);
   std::vector<char> text(tickRoom(count.records));
-  std::vector<process*> ready;  // arrived, with work left, in the order they would run
-  ready.reserve(count.records);
+
+  // The processes with work, in the order they enter the queue: by arrival,
+  // then id.
+  std::vector<process*> coming;
+  coming.reserve(count.unfinished);
+  for (process* p = queue; p != nullptr; p = p->next) {
+    if (p->burst != 0) coming.push_back(p);
+  }
+  std::sort(coming.begin(), coming.end(), [](const process* a, const process* b) {
+    return a->arrival != b->arrival ? a->arrival < b->arrival : a->id < b->id;
+  });
+  std::size_t next = 0;
+
+  // Arrived, with work left, not running; in the order they would run.
+  std::deque<process*> waiting;
+  const auto runsBefore = [&](const process* a, const process* b) {
+    const std::int64_t keyA = rule.key(*a, settings);
+    const std::int64_t keyB = rule.key(*b, settings);
+    if (keyA != keyB) return keyA < keyB;
+    if (a->arrival != b->arrival) return a->arrival < b->arrival;
+    return a->id < b->id;
+  };
+  const auto requeue = [&](process* p) {
+    if (rule.key == nullptr) {
+      waiting.push_back(p);
+    } else {
+      waiting.insert(std::upper_bound(waiting.begin(), waiting.end(), p, runsBefore), p);
+    }
+  };
 
   process* running = nullptr;  // the last tick's process while it has work left
-  int ran = 0;
-  for (std::int64_t tick = firstTick; ran < ticks && unfinished > 0; ++tick) {
-    ready.clear();
-    for (process* p = queue; p != nullptr; p = p->next) {
-      if (p->burst != 0 && p->arrival <= tick) ready.push_back(p);
+  int ran = 0;                 // its ticks on end
+  int ranTicks = 0;
+  for (std::int64_t tick = firstTick; ranTicks < ticks && unfinished > 0; ++tick) {
+    if (running != nullptr && rule.key == nullptr && requeuesAheadOfArrivals(settings) &&
+        rule.yields(*running, ran, nullptr, settings)) {
+      waiting.push_back(std::exchange(running, nullptr));
     }
-    if (ready.empty()) {
-      writeIdleTick();
-      continue;
+    const auto arrivalsFrom = static_cast<std::ptrdiff_t>(waiting.size());
+    while (next < coming.size() && coming[next]->arrival <= tick) {
+      waiting.push_back(coming[next++]);
     }
-    std::sort(ready.begin(), ready.end(), runsBefore);
-    // The running process keeps the processor unless another has strictly
-    // less time left (SRTF), or until it finishes (SJF).
-    if (running == nullptr || (preemptive && ready.front()->burst < running->burst)) {
-      running = ready.front();
+    // A waiting process's key never changes, so the queue stays in order and
+    // only the tick's arrivals are merged into it: only for speed, a sort of
+    // the whole queue every tick would give the same order.
+    if (rule.key != nullptr && arrivalsFrom < static_cast<std::ptrdiff_t>(waiting.size())) {
+      std::sort(waiting.begin() + arrivalsFrom, waiting.end(), runsBefore);
+      std::inplace_merge(waiting.begin(), waiting.begin() + arrivalsFrom, waiting.end(),
+                         runsBefore);
+    }
+    if (running != nullptr &&
+        rule.yields(*running, ran, waiting.empty() ? nullptr : waiting.front(), settings)) {
+      requeue(std::exchange(running, nullptr));
+    }
+    if (running == nullptr) {
+      if (waiting.empty()) {
+        writeIdleTick();
+        continue;
+      }
+      running = waiting.front();
+      waiting.pop_front();
+      ran = 0;
     }
 
     char* out = putRunning(text.data(), ids, running->id);
-    bool listed = false;
-    for (const process* p : ready) {
-      if (p == running) continue;
-      if (!listed) {
-        out = putText(out, trace::kReadyQueue);
-        listed = true;
-      }
-      out = ids.putEntry(out, p->id);
+    if (!waiting.empty()) {
+      out = putText(out, trace::kReadyQueue);
+      for (const process* p : waiting) out = ids.putEntry(out, p->id);
     }
     writeTick(text.data(), out);
 
     ++ran;
+    ++ranTicks;
     if (--running->burst == 0) {
       --unfinished;
       running = nullptr;
     }
   }
+}
+
+void runTextbookTicks(std::int64_t firstTick, int ticks, bool preemptive) {
+  runPolicyTicks(firstTick, ticks, preemptive ? Policy::kSrtf : Policy::kSjf, {});
 }
 
 void readyRTTextbook(int ticks) { runTextbookTicks(0, ticks, true); }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "workload.h"
+
 // Simulates `ticks` ticks of one processor over `queue`, which must already be
 // in scheduling order. Each tick prints the running process and the processes
 // behind it. The loop stops early once every process has finished. Throws
@@ -53,3 +55,22 @@ void readyJFTextbook(int ticks);
 // the idle ticks come on top of bursts that may add up to INT_MAX. A test
 // starts it near the end of the 32-bit range.
 void runTextbookTicks(std::int64_t firstTick, int ticks, bool preemptive);
+
+// Every policy under the textbook's rules, one loop: the bookkeeping of a tick
+// (arrivals, idle ticks, writing the tick, finishing) is shared, and each
+// policy gives only its rule: how the waiting processes are ordered, and
+// whether the running process gives up the processor.
+//
+// Processes enter the queue on their arrival, those of one tick by lower id.
+// FCFS and round robin keep the queue in the order of entering it; SJF, SRTF
+// and priority order it by their key (time left, or priority), then earlier
+// arrival, then lower id. A preemptive policy (SRTF, priority-preemptive)
+// takes the processor away only for a strictly better key; round robin after
+// `settings.quantum` ticks on end, when another process waits (otherwise the
+// process goes on, on a fresh quantum). Such a process goes back into the
+// queue: by its key, or, under round robin, at the tail, behind or ahead of
+// the tick's arrivals as `settings.requeue` says. The ready queue lists the
+// waiting processes in the order they would run. Priority policies need
+// `settings.priorities`. The clock starts at `firstTick`, as above.
+void runPolicyTicks(std::int64_t firstTick, int ticks, Policy policy,
+                    const PolicySettings& settings);

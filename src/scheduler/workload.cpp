@@ -1,7 +1,10 @@
 #include "workload.h"
 
+#include <fmt/core.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 
 #include "process_queue.h"
 #include "stream_error.h"
@@ -42,6 +45,21 @@ Workload drawWorkload(Policy policy, int count, Draws& draws) {
   return jobs;
 }
 
+Workload drawTextbookWorkload(int count, bool priorities, Draws& draws) {
+  Workload jobs = drawWorkload(Policy::kSrtf, count, draws);
+  if (priorities) {
+    for (Job& job : jobs) job.priority = draws.below(5) + 1;
+  }
+  return jobs;
+}
+
+std::uint64_t freshSeed() {
+  std::random_device device;
+  // Two draws of 32 bits each: a seed may be any 64-bit value.
+  const std::uint64_t high = device();
+  return (high << 32U) | device();
+}
+
 namespace {
 
 // Links `records` as the list headed by `queue` while it lives, and leaves the
@@ -59,9 +77,18 @@ class LinkedList {
   LinkedList& operator=(const LinkedList&) = delete;
 };
 
+// Writes every record as display() does, with its priority after its id.
+void displayWithPriorities(const Workload& jobs) {
+  int id = 0;
+  for (const Job& job : jobs) {
+    requireWritten(std::printf(trace::kListingEntryWithPriorityFormat, job.arrival, job.burst, ++id,
+                               job.priority) >= 0);
+  }
+}
+
 }  // namespace
 
-void writeRun(const Workload& jobs, void (*loop)(int ticks)) {
+void writeRun(const Workload& jobs, const std::function<void(int ticks)>& loop) {
   std::vector<process> records;
   records.reserve(jobs.size());
   long long ticks = 0;
@@ -72,16 +99,28 @@ void writeRun(const Workload& jobs, void (*loop)(int ticks)) {
   const LinkedList list(records);
 
   requireWritten(std::fputs(trace::kListingHeader, stdout) != EOF);
-  display();
+  if (hasPriorities(jobs)) {
+    displayWithPriorities(jobs);
+  } else {
+    display();
+  }
   requireWritten(std::puts(trace::kListingEnd) != EOF);
   sort();
   // A workload's limits keep the sum within an int.
   loop(static_cast<int>(ticks));
 }
 
-void writeWorkload(const Workload& jobs) {
-  requireWritten(std::puts("arrival burst") != EOF);
+void writeWorkload(const Workload& jobs, const std::uint64_t* seed) {
+  if (seed != nullptr) {
+    requireWritten(std::puts(fmt::format(trace::kWorkloadSeedFormat, *seed).c_str()) != EOF);
+  }
+  const bool priorities = hasPriorities(jobs);
+  requireWritten(std::puts(priorities ? "arrival burst priority" : "arrival burst") != EOF);
   for (const Job& job : jobs) {
-    requireWritten(std::printf("%d %d\n", job.arrival, job.burst) >= 0);
+    if (priorities) {
+      requireWritten(std::printf("%d %d %d\n", job.arrival, job.burst, job.priority) >= 0);
+    } else {
+      requireWritten(std::printf("%d %d\n", job.arrival, job.burst) >= 0);
+    }
   }
 }

@@ -1,23 +1,56 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
-// The two policies a run can follow.
-enum class Policy { kSjf, kSrtf };
+// The policies a run can follow. Only SJF and SRTF have the interactive
+// session's rules; the others follow the textbook's.
+enum class Policy { kSjf, kSrtf, kFcfs, kRoundRobin, kPriority, kPriorityPreemptive };
+
+// Whether a policy chooses by the processes' priorities.
+inline bool usesPriorities(Policy policy) {
+  return policy == Policy::kPriority || policy == Policy::kPriorityPreemptive;
+}
+
+// Round robin: where a process whose quantum ran out at the end of the last
+// tick goes back into the queue, behind the processes that arrive on this tick
+// or ahead of them.
+enum class Requeue { kAfterArrivals, kBeforeArrivals };
+
+// Which end of the priorities comes first: a lower number, or a higher one.
+enum class PriorityOrder { kLowFirst, kHighFirst };
+
+// What a policy is given beside the workload, under the textbook's rules.
+struct PolicySettings {
+  int quantum = 1;  // round robin's ticks on end, at least 1
+  Requeue requeue = Requeue::kAfterArrivals;
+  PriorityOrder order = PriorityOrder::kLowFirst;
+  std::vector<int> priorities;  // by id - 1; empty when the workload has none
+};
+
+// A process's priority when its workload gives none.
+inline constexpr int kNoPriority = -1;
 
 // One process of a workload before it runs. Processes take their ids from
-// their place in the workload: 1 for the first.
+// their place in the workload: 1 for the first. Every process of a workload
+// has a priority, or none has.
 struct Job {
   int arrival;
   int burst;
+  int priority = kNoPriority;
 };
 
 inline bool operator==(const Job& a, const Job& b) {
-  return a.arrival == b.arrival && a.burst == b.burst;
+  return a.arrival == b.arrival && a.burst == b.burst && a.priority == b.priority;
 }
 
 using Workload = std::vector<Job>;
+
+// Whether the workload's processes have priorities.
+inline bool hasPriorities(const Workload& jobs) {
+  return !jobs.empty() && jobs.front().priority != kNoPriority;
+}
 
 // The random values a workload is drawn from.
 class Draws {
@@ -45,13 +78,26 @@ class Draws {
 // burst from 1 to 10, with arrival 0.
 Workload drawWorkload(Policy policy, int count, Draws& draws);
 
+// Draws `count` processes the same way under every policy, as SRTF's session
+// does (an arrival from 0 to 8, then a burst from 1 to 15, process by
+// process), so that one seed gives one workload whatever the policy; then,
+// when `priorities` is set, a priority from 1 to 5 for each, in order.
+Workload drawTextbookWorkload(int count, bool priorities, Draws& draws);
+
+// A seed nobody chose: a fresh one on every call.
+std::uint64_t freshSeed();
+
 // Writes a run over `jobs` to standard output: the listing of the processes,
 // the first ordering of the queue, then `loop` (a loop of tick_loop.h, which
 // run_choice.h picks) over as many ticks as the bursts add up to. `queue`
 // holds the processes while it runs and is empty again afterwards. Throws
 // WriteError when standard output cannot be written.
-void writeRun(const Workload& jobs, void (*loop)(int ticks));
+// When the workload has priorities, the listing gives each process's priority
+// after its id.
+void writeRun(const Workload& jobs, const std::function<void(int ticks)>& loop);
 
-// Writes `jobs` to standard output as a workload file: a line naming the
-// columns, then one "arrival burst" line per process. Throws WriteError.
-void writeWorkload(const Workload& jobs);
+// Writes `jobs` to standard output as a workload file: a "# seed N" comment
+// when `seed` is given, a line naming the columns, then one "arrival burst"
+// line per process, or "arrival burst priority" when it has priorities.
+// Throws WriteError.
+void writeWorkload(const Workload& jobs, const std::uint64_t* seed = nullptr);

@@ -56,9 +56,18 @@ int wholeNumber(std::string_view field, std::string_view what, int low, int high
 // The processes read so far, held to the limits of a whole workload.
 class Jobs {
  public:
-  void add(std::string_view arrival, std::string_view burst) {
-    const Job job{wholeNumber(arrival, "arrival", 0, kMaxArrival),
-                  wholeNumber(burst, "burst", 1, kMaxBurst)};
+  // `priority` is null for a process given without one.
+  void add(std::string_view arrival, std::string_view burst, const std::string_view* priority) {
+    const Job job{
+        wholeNumber(arrival, "arrival", 0, kMaxArrival), wholeNumber(burst, "burst", 1, kMaxBurst),
+        priority == nullptr ? kNoPriority : wholeNumber(*priority, "priority", 0, kMaxPriority)};
+    if (!jobs_.empty() && hasPriorities(jobs_) != (priority != nullptr)) {
+      throw Fault{priority == nullptr
+                      ? "no priority, where the first process has one: every process has one, "
+                        "or none has"
+                      : "a priority, where the first process has none: every process has one, "
+                        "or none has"};
+    }
     if (jobs_.size() == static_cast<std::size_t>(kMaxProcesses)) {
       throw Fault{fmt::format("more than {} processes", kMaxProcesses)};
     }
@@ -78,7 +87,7 @@ class Jobs {
 };
 
 // The columns the reader takes from each line.
-enum Column : std::size_t { kArrival, kBurst, kColumns };
+enum Column : std::size_t { kArrival, kBurst, kPriority, kColumns };
 
 // What a header may call each column: its own name, which messages use, then
 // the words a spreadsheet gives it; in lower case, one space between words. A
@@ -86,7 +95,11 @@ enum Column : std::size_t { kArrival, kBurst, kColumns };
 constexpr std::array<std::array<std::string_view, 2>, kColumns> kColumnNames = {{
     {"arrival", "arrival time"},
     {"burst", "burst time"},
+    {"priority", "priority"},
 }};
+
+// The columns a header must name; the others may be left out.
+constexpr std::size_t kNeededColumns = kPriority;
 
 // A header's name as kColumnNames holds it: in lower case, its words
 // separated by one space.
@@ -172,7 +185,7 @@ class FileReader {
         at_[column] = i;
       }
     }
-    for (std::size_t column = 0; column < kColumns; ++column) {
+    for (std::size_t column = 0; column < kNeededColumns; ++column) {
       if (at_[column] == kNone) {
         const auto& names = kColumnNames[column];
         throw Fault{
@@ -202,16 +215,25 @@ class FileReader {
     if (first && !fields_[0].empty() &&
         std::isalpha(static_cast<unsigned char>(fields_[0].front())) != 0) {
       readHeader(text);
+      headed_ = true;
       return;
     }
-    if (fields_.size() != columns_) {
-      throw Fault{columns_ == 2 && at_[kArrival] == 0
-                      ? fmt::format("expected arrival and burst, found {} field{}", fields_.size(),
-                                    fields_.size() == 1 ? "" : "s")
-                      : fmt::format("expected {} fields as the header names, found {}", columns_,
-                                    fields_.size())};
+    if (!headed_ && jobs_.empty() && fields_.size() == 3) {
+      // Without a header, the first process decides whether a third column,
+      // the priority, follows on every line.
+      columns_ = 3;
+      at_[kPriority] = 2;
     }
-    jobs_.add(fields_[at_[kArrival]], fields_[at_[kBurst]]);
+    if (fields_.size() != columns_) {
+      throw Fault{!headed_ ? fmt::format("expected {}, found {} field{}",
+                                         columns_ == 2 ? "arrival and burst"
+                                                       : "arrival, burst and priority",
+                                         fields_.size(), fields_.size() == 1 ? "" : "s")
+                           : fmt::format("expected {} fields as the header names, found {}",
+                                         columns_, fields_.size())};
+    }
+    const std::string_view* priority = at_[kPriority] == kNone ? nullptr : &fields_[at_[kPriority]];
+    jobs_.add(fields_[at_[kArrival]], fields_[at_[kBurst]], priority);
   }
 
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -219,9 +241,11 @@ class FileReader {
   std::string name_;
   std::size_t line_ = 0;
   bool seenContent_ = false;
-  // Without a header: two columns, arrival then burst.
+  bool headed_ = false;
+  // Without a header: two columns, arrival then burst, or three with the
+  // priority last.
   std::size_t columns_ = 2;
-  std::array<std::size_t, kColumns> at_ = {0, 1};
+  std::array<std::size_t, kColumns> at_ = {0, 1, kNone};
   std::vector<std::string_view> fields_;
   Jobs jobs_;
 };
@@ -270,9 +294,14 @@ Workload readProcessList(std::string_view list, const std::string& option) {
       if (item.empty()) throw Fault{"empty item"};
       const std::size_t colon = item.find(':');
       if (colon == std::string_view::npos) {
-        jobs.add("0", item);
+        jobs.add("0", item, nullptr);
       } else {
-        jobs.add(trim(item.substr(0, colon)), trim(item.substr(colon + 1)));
+        const std::size_t second = item.find(':', colon + 1);
+        const std::string_view burst = trim(item.substr(colon + 1, second - colon - 1));
+        const std::string_view priority =
+            second == std::string_view::npos ? "" : trim(item.substr(second + 1));
+        jobs.add(trim(item.substr(0, colon)), burst,
+                 second == std::string_view::npos ? nullptr : &priority);
       }
     } catch (const Fault& fault) {
       const std::string where = fmt::format("{} item {}", option, index + 1);

@@ -16,6 +16,7 @@ namespace workload_limits {
 inline constexpr int kMaxProcesses = trace::kMaxProcesses;
 inline constexpr int kMaxArrival = 1000000;
 inline constexpr int kMaxBurst = 1000000;
+inline constexpr int kMaxPriority = 1000000;
 // Longest line of a workload file, so that memory stays bounded: counted
 // without its line end (LF or CR LF) and without the first line's byte order
 // mark.
@@ -29,7 +30,8 @@ class WorkloadError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Reads a workload file: one process a line, "arrival burst" separated by
+// Reads a workload file: one process a line, "arrival burst" (or "arrival
+// burst priority", see below) separated by
 // blanks (spaces, tabs) or by one comma with blanks around it, so that two
 // commas in a row leave an empty field. Blank lines and "#" comments are
 // skipped. Lines end in LF or CR LF; a carriage return anywhere else refuses
@@ -44,9 +46,12 @@ class WorkloadError : public std::runtime_error {
 // to the number of blanks between its words. Each column the reader takes is
 // known by its own name and by the words a spreadsheet gives it (see
 // kColumnNames in workload_reader.cpp): "arrival" or "arrival time", "burst" or
-// "burst time". Both must be named, each once; other columns are ignored, but
-// every line must then have as many fields as the header has names. Without a
-// header, a line has two fields, arrival then burst.
+// "burst time", and "priority". Arrival and burst must be named, each once,
+// priority at most once; other columns are ignored, but every line must then
+// have as many fields as the header has names. Without a header, a line has
+// two fields, arrival then burst, or three, the priority last, as the first
+// process's line has. Priorities are whole numbers from 0 to kMaxPriority;
+// every process has one, or none has.
 //
 // `name` is the file's name in messages, where a piece of the input is shown
 // through input_text::quoted. Throws WorkloadError for the first
@@ -57,6 +62,7 @@ Workload readWorkloadFile(std::FILE* in, const std::string& name);
 Workload readWorkloadText(std::string_view text, const std::string& name);
 
 // Reads a list such as "0:8,1:4,9": "arrival:burst" items separated by
-// commas, a bare number being a burst that arrives at 0. `option` names the
+// commas, a bare number being a burst that arrives at 0; or
+// "arrival:burst:priority" items, every item then giving a priority. `option` names the
 // list in messages. Throws WorkloadError.
 Workload readProcessList(std::string_view list, const std::string& option);

@@ -46,10 +46,34 @@ inline constexpr char kHeadingSjfTextbook[] = "Policy: SJF (shortest job first),
 inline constexpr char kHeadingSrtfTextbook[] =
     "Policy: SRTF (shortest remaining time first), textbook rules";
 
+// The textbook's rules are the only ones of the other policies; their
+// headings are made from these texts ({fmt} formats) and always end with
+// kTextbookRules. Round robin names its quantum and where a process whose
+// quantum ran out goes ("after" or "before" the tick's arrivals); priority
+// names which number comes first ("lower" or "higher").
+inline constexpr char kHeadingFcfs[] = "Policy: FCFS (first come, first served)";
+inline constexpr char kHeadingRoundRobinFormat[] =
+    "Policy: RR (round robin, quantum {}, requeue {} arrivals)";
+inline constexpr char kHeadingPriorityFormat[] =
+    "Policy: priority (without preemption, {} number first)";
+inline constexpr char kHeadingPriorityPreemptiveFormat[] =
+    "Policy: priority (preemptive, {} number first)";
+inline constexpr char kTextbookRules[] = ", textbook rules";
+// A run whose workload was drawn names the seed last, so that `--seed N`
+// repeats it: "Policy: SJF (shortest job first), textbook rules, seed 42".
+// Without a seed the heading is as above, as it has always been.
+inline constexpr char kSeedFormat[] = ", seed {}";
+// The first line of a drawn workload written with --print-workload: a comment
+// to the workload reader.
+inline constexpr char kWorkloadSeedFormat[] = "# seed {}";
+
 inline constexpr char kListingHeader[] = "\nGiven processes with their id";
 inline constexpr std::string_view kListingHeaderLine = "Given processes with their id";
 // One listed process: arrival, burst, id.
 inline constexpr char kListingEntryFormat[] = "\n%d %d %d\n";
+// One listed process of a workload with priorities: arrival, burst, id,
+// priority.
+inline constexpr char kListingEntryWithPriorityFormat[] = "\n%d %d %d %d\n";
 // Written with puts after the listing, so "\n\n" in all.
 inline constexpr char kListingEnd[] = "\n";
 
@@ -112,7 +136,7 @@ static_assert(check::spells(kPromptLines, std::size(kPromptLines), check::kWritt
 static_assert(check::concatenates(kSrtfChoiceLine, {kPromptLines[4], kSrtfPrompt}));
 static_assert(check::concatenates(kInvalidChoice, {"\n", kInvalidChoiceLine}));
 static_assert(check::concatenates(kListingHeader, {"\n", kListingHeaderLine}));
-static_assert(check::concatenates(kHeadingSjfTextbook, {kHeadingSjf, ", textbook rules"}));
-static_assert(check::concatenates(kHeadingSrtfTextbook, {kHeadingSrtf, ", textbook rules"}));
+static_assert(check::concatenates(kHeadingSjfTextbook, {kHeadingSjf, kTextbookRules}));
+static_assert(check::concatenates(kHeadingSrtfTextbook, {kHeadingSrtf, kTextbookRules}));
 
 }  // namespace trace

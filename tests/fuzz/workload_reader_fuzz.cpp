@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the workload reader: as a file, both from memory
 // and from a stream, which must agree, and as a list given on the command
 // line. Only a WorkloadError may come out of a bad workload, and whatever is
-// accepted keeps to the limits. The same file with CR LF line ends, or with a
+// accepted keeps to the limits, priorities included: every process has one,
+// or none has. The same file with CR LF line ends, or with a
 // byte order mark in front, must read exactly as it does without. `make fuzz`
 // lets the inputs grow past the longest line a file may have.
 #include <cstddef>
@@ -33,7 +34,13 @@ Outcome outcomeOf(Read read) {
 
 void checkLimits(const Workload& jobs) {
   long long ticks = 0;
+  // Every process has a priority within its limits, or none has.
+  const bool priorities = hasPriorities(jobs);
   for (const Job& job : jobs) {
+    if (priorities ? job.priority < 0 || job.priority > workload_limits::kMaxPriority
+                   : job.priority != kNoPriority) {
+      std::abort();
+    }
     if (job.arrival < 0 || job.arrival > workload_limits::kMaxArrival || job.burst < 1 ||
         job.burst > workload_limits::kMaxBurst) {
       std::abort();
