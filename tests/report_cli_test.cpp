@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,95 @@ TEST(ReportCommand, PipelineOnRandomRunsOfBothPolicies) {
   for (const char* choice : {"1", "2"}) {
     for (const char* count : {"1", "5", "40", "150"}) checkPipeline(count, choice);
   }
+}
+
+// The report's completions and waits for the textbook's tables, every policy
+// run by the simulator and read back.
+TEST(ReportCommand, PublishedTablesThroughThePipeline) {
+  struct Case {
+    std::string options;
+    std::string column;  // "completion" or "waiting"
+    std::vector<std::string> expected;
+  };
+  const std::string five = " --processes 0:3,2:6,4:4,6:5,8:2";
+  const std::string convoy = " --processes 0:24,0:3,0:3";
+  const std::vector<Case> cases = {
+      {"fcfs" + five, "completion", {"3", "9", "13", "18", "20"}},
+      {"rr --quantum 1" + five, "completion", {"4", "18", "17", "20", "15"}},
+      {"rr --quantum 4" + five, "completion", {"3", "17", "11", "20", "19"}},
+      {"sjf" + five, "completion", {"3", "9", "15", "20", "11"}},
+      {"srtf" + five, "completion", {"3", "15", "8", "20", "10"}},
+      {"fcfs" + convoy, "waiting", {"0", "24", "27"}},
+      {"rr --quantum 4" + convoy, "waiting", {"6", "4", "7"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const Result r = run("\"$SCHEDULER\" --policy " + c.options + " | \"$REPORT\" --format csv");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string header;
+    std::getline(lines, header);
+    EXPECT_EQ(header, "id,arrival,burst,first_run,completion,turnaround,waiting,response");
+    const std::size_t at = c.column == "completion" ? 4 : 6;
+    std::vector<std::string> found;
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream cells(line);
+      std::string cell;
+      for (std::size_t i = 0; i <= at; ++i) std::getline(cells, cell, ',');
+      found.push_back(cell);
+    }
+    EXPECT_EQ(found, c.expected);
+  }
+  // Priorities without preemption: the listed priority after the burst, and
+  // an average wait of 8.2.
+  const Result priority =
+      run("\"$SCHEDULER\" --policy priority --processes 0:10:3,0:1:1,0:2:4,0:1:5,0:5:2 | "
+          "\"$REPORT\" --format csv");
+  ASSERT_EQ(priority.status, 0) << priority.err;
+  EXPECT_EQ(priority.out,
+            "id,arrival,burst,priority,first_run,completion,turnaround,waiting,response\n"
+            "1,0,10,3,6,16,16,6,6\n2,0,1,1,0,1,1,0,0\n3,0,2,4,16,18,18,16,16\n"
+            "4,0,1,5,18,19,19,18,18\n5,0,5,2,1,6,6,1,1\n");
+  const Result text = run(
+      "\"$SCHEDULER\" --policy priority --processes 0:10:3,0:1:1,0:2:4,0:1:5,0:5:2 | \"$REPORT\"");
+  EXPECT_NE(text.out.find("waiting     41 / 5 = 8.20"), std::string::npos) << text.out;
+}
+
+// Every heading the simulator writes, a drawn workload's seed at its end
+// included, is read with its settings.
+TEST(ReportCommand, ReadsEveryPolicysHeading) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"fcfs", "FCFS (first come, first served), textbook rules: 6 processes"},
+      {"sjf", "SJF (shortest job first), textbook rules: 6 processes"},
+      {"srtf", "SRTF (shortest remaining time first), textbook rules: 6 processes"},
+      {"sjf --rules program", "SJF (shortest job first): 6 processes"},
+      {"rr --quantum 3 --requeue before-arrivals",
+       "RR (round robin, quantum 3, requeue before arrivals), textbook rules: 6 processes"},
+      {"priority --priority-order high-first",
+       "priority (without preemption, higher number first), textbook rules: 6 processes"},
+      {"priority-preemptive",
+       "priority (preemptive, lower number first), textbook rules: 6 processes"},
+  };
+  for (const auto& [options, title] : cases) {
+    SCOPED_TRACE(options);
+    const Result r = run("\"$SCHEDULER\" --policy " + options +
+                         " --count 6 --seed 18446744073709551615 | "
+                         "\"$REPORT\"");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')).substr(0, title.size()), title);
+  }
+  const Result json =
+      run("\"$SCHEDULER\" --policy rr --quantum 2 --count 4 --seed 1 | \"$REPORT\" --format json");
+  const JsonDoc report(json.out);
+  EXPECT_EQ(report["/policy"], "\"RR\"");
+  EXPECT_EQ(report["/quantum"], "2");
+  EXPECT_EQ(report["/requeue"], "\"after-arrivals\"");
+  // A seed past 64 bits is no seed: the heading is refused.
+  const Result refused =
+      run("printf 'Policy: FCFS (first come, first served), textbook rules, seed "
+          "18446744073709551616\\nGiven processes with their id\\n' | \"$REPORT\"");
+  EXPECT_EQ(refused.status, 1) << refused.out;
+  EXPECT_NE(refused.err.find("standard input:1: expected"), std::string::npos) << refused.err;
 }
 
 TEST(ReportCommand, ReadsAFileOrStandardInputAlike) {

@@ -17,10 +17,12 @@ namespace report {
 class RunReader {
  public:
   // With `explain`, keeps what decided each dispatch (RunSummary::dispatches).
-  explicit RunReader(Policy policy, Rules rules = Rules::kProgram, bool explain = false)
+  explicit RunReader(Policy policy, Rules rules = Rules::kProgram, bool explain = false,
+                     const PolicySettings& settings = {})
       : explain_(explain) {
     run_.policy = policy;
     run_.rules = rules;
+    run_.settings = settings;
   }
 
   // The run segments (and dispatches) memory holds at least, before those of
@@ -42,7 +44,8 @@ class RunReader {
 
  private:
   enum class Expect {
-    kListingEntryOrEnd,  // "<arrival> <burst> <id>", or the empty line that ends the listing
+    kListingEntryOrEnd,  // "<arrival> <burst> <id>" (and "<priority>"), or the empty line that ends
+                         // the listing
     kListingGap,         // the empty line between two entries
     kRunning,            // "Running Process:<id>", or under the textbook rules "Idle"
     kReadyOrEmpty,       // the ready queue, or the first of two empty lines
