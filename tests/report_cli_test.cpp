@@ -158,6 +158,77 @@ TEST(ReportCommand, ReadsEveryPolicysHeading) {
   EXPECT_NE(refused.err.find("standard input:1: expected"), std::string::npos) << refused.err;
 }
 
+// A run of FCFS, round robin or priority with one tick changed is refused at
+// that tick's line, by the rule it breaks; the run itself is accepted.
+TEST(ReportCommand, EveryPolicysTicksAreHeldToItsRules) {
+  struct Case {
+    std::string options;
+    std::vector<std::pair<std::size_t, std::string>> lines;  // line number, new text
+    std::string message;                                     // after "file:line: "
+  };
+  const std::string fcfs = "fcfs --processes 0:2,1:2,1:1";
+  const std::string rr = "rr --quantum 1 --processes 0:3,0:3,1:1";
+  const std::vector<Case> cases = {
+      {fcfs,
+       {{13, "Running Process:2"}, {14, "Ready Queue:  1 | 3 |"}},
+       "13: tick 1 runs P2, but P1 has not finished (1 left): FCFS lets a process that starts "
+       "run to its end"},
+      {fcfs,
+       {{16, "Running Process:3"}, {17, "Ready Queue:  2 |"}},
+       "16: tick 2 runs P3, but P2 is first in the ready queue"},
+      {fcfs,
+       {{14, "Ready Queue:  3 | 2 |"}},
+       "14: the ready queue of tick 1 lists P3 where P2 stands: the queue is in the order of "
+       "entering it"},
+      {"rr --quantum 1 --processes 0:2,0:2",
+       {{11, "Running Process:1"}, {12, "Ready Queue:  2 |"}},
+       "11: tick 1 runs P1 for a 2nd tick on end, past its quantum of 1, while P2 waits"},
+      {"rr --quantum 2 --processes 0:3,0:3",
+       {{11, "Running Process:2"}, {12, "Ready Queue:  1 |"}},
+       "11: tick 1 runs P2, but P1 has run 1 tick of its quantum of 2 and has 2 left"},
+      {rr,
+       {{14, "Ready Queue:  1 | 3 |"}},
+       "14: the ready queue of tick 1 lists P1 where P3 stands: the queue is in the order of "
+       "entering it, and a process whose quantum ran out enters behind the tick's arrivals"},
+      {"rr --quantum 1 --requeue before-arrivals --processes 0:3,0:3,1:1",
+       {{14, "Ready Queue:  3 | 1 |"}},
+       "14: the ready queue of tick 1 lists P3 where P1 stands: the queue is in the order of "
+       "entering it, and a process whose quantum ran out enters ahead of the tick's arrivals"},
+      {"priority-preemptive --processes 0:3:2,1:2:1",
+       {{11, "Running Process:1"}, {12, "Ready Queue:  2 |"}},
+       "11: tick 1 runs P1 (priority 2) while P2 (priority 1) waits: a higher priority takes "
+       "the processor"},
+      {"priority --processes 0:3:2,1:2:1",
+       {{11, "Running Process:2"}, {12, "Ready Queue:  1 |"}},
+       "11: tick 1 runs P2, but P1 has not finished (2 left): priority without preemption lets "
+       "a process that starts run to its end"},
+      {"priority --processes 0:3:1,1:1:3,1:1:2",
+       {{14, "Ready Queue:  2 | 3 |"}},
+       "14: the ready queue of tick 1 lists P2 where P3 stands (priority 2, arrived at 1): the "
+       "queue is in order of priority, then earlier arrival, then lower id"},
+  };
+  const std::string path = scratchPath("policy-fault.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options + " / " + c.message);
+    const Result trace = run("\"$SCHEDULER\" --policy " + c.options);
+    ASSERT_EQ(trace.status, 0) << trace.err;
+    writeFile(path, trace.out);
+    EXPECT_EQ(run("\"$REPORT\" '" + path + "'").status, 0);
+    std::vector<std::string> lines;
+    std::istringstream in(trace.out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (const auto& [number, text] : c.lines) lines.at(number - 1) = text;
+    std::string changed;
+    for (const std::string& line : lines) changed += line + "\n";
+    writeFile(path, changed);
+    const Result r = run("\"$REPORT\" '" + path + "'");
+    EXPECT_EQ(r.status, 1);
+    // The message names the line and the rule; some go on to say what the rule wanted.
+    const std::string expected = "scheduler-report: " + path + ":" + c.message;
+    EXPECT_EQ(r.err.substr(0, expected.size()), expected) << r.err;
+  }
+}
+
 TEST(ReportCommand, ReadsAFileOrStandardInputAlike) {
   const std::string trace = traceOf({{2, 3, 1}, {0, 4, 2}, {1, 1, 3}});
   const std::string path = scratchPath("trace.txt");

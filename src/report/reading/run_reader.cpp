@@ -259,6 +259,7 @@ void RunReader::idleLine() {
       }
     }
   }
+  if (policyRules_.active()) policyRules_.tick(tick, 0, run_.processes, byArrival_);
   ++run_.ticks;
   ++run_.idleTicks;
   if (!run_.segments.empty() && run_.segments.back().id == Segment::kIdle) {
@@ -304,6 +305,7 @@ void RunReader::runningLine(string_view text) {
     }
     othersLeft_ = arrivedLeft(tick) - 1;
   }
+  if (policyRules_.active()) policyRules_.tick(tick, process.id, run_.processes, byArrival_);
   dispatched_ = process.id != previous_;
   kept_ = previous_ != 0 && run_.processes[static_cast<std::size_t>(previous_ - 1)].remaining > 0
               ? previous_
@@ -393,6 +395,13 @@ void RunReader::readyLine(string_view text) {
   if (listed != othersLeft_) {
     fail(fmt::format("the ready queue lists {} processes, but {} other {}processes have work left",
                      listed, othersLeft_, ordered ? "arrived " : ""));
+  }
+  if (policyRules_.active()) {
+    std::vector<int> ids;
+    for (const std::uint32_t index : scanner_.processes(text, prefix.size())) {
+      ids.push_back(static_cast<int>(index) + 1);
+    }
+    policyRules_.checkQueue(tick, ids, run_.processes);
   }
   const bool breached = judged_ && least < runnerRank_;
   // Under the textbook rules the queue is in the order the processes would

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "least_tree.h"
+#include "policy_rules.h"
 #include "ready_queue_scanner.h"
 #include "run_summary.h"
 
@@ -19,7 +20,8 @@ class RunReader {
   // With `explain`, keeps what decided each dispatch (RunSummary::dispatches).
   explicit RunReader(Policy policy, Rules rules = Rules::kProgram, bool explain = false,
                      const PolicySettings& settings = {})
-      : explain_(explain) {
+      : explain_(explain),
+        policyRules_(rules == Rules::kTextbook ? policy : Policy::kUnknown, settings) {
     run_.policy = policy;
     run_.rules = rules;
     run_.settings = settings;
@@ -71,6 +73,8 @@ class RunReader {
 
   RunSummary run_;
   bool explain_;
+  // FCFS, round robin and priority: the policy's own choices, tick by tick.
+  PolicyRules policyRules_;
   Expect expect_ = Expect::kListingEntryOrEnd;
 
   // The tick being read.
