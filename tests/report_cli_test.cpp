@@ -229,6 +229,46 @@ TEST(ReportCommand, EveryPolicysTicksAreHeldToItsRules) {
   }
 }
 
+// Every policy's exercise sheet states its rules with its settings, and the
+// report's own CSV checks as all right, the listed priority included; a
+// priority that is not the trace's is refused.
+TEST(ReportCommand, ExercisesAndChecksForEveryPolicy) {
+  const std::string trace = scratchPath("policy-exercise.txt");
+  const std::string answers = scratchPath("policy-answers.csv");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"fcfs --processes 0:3,2:6,4:4", "entered the ready queue\n  first starts"},
+      {"rr --quantum 2 --requeue before-arrivals --processes 0:3,2:6,4:4",
+       "quantum of\n  2 ticks; when the quantum runs out and another process waits, it goes to "
+       "the\n"
+       "  tail of the queue, ahead of the processes that arrive at that tick"},
+      {"priority --priority-order high-first --processes 0:3:1,2:6:2,4:4:3",
+       "the higher number is the\n  higher priority"},
+      {"priority-preemptive --processes 0:3:1,2:6:2,4:4:3",
+       "takes the processor only with\n  a strictly higher priority"},
+  };
+  for (const auto& [options, rules] : cases) {
+    SCOPED_TRACE(options);
+    ASSERT_EQ(run("\"$SCHEDULER\" --policy " + options + " > '" + trace + "'").status, 0);
+    const Result sheet = run("\"$REPORT\" --exercise '" + trace + "'");
+    ASSERT_EQ(sheet.status, 0) << sheet.err;
+    EXPECT_NE(sheet.out.find(rules), std::string::npos) << sheet.out;
+    ASSERT_EQ(run("\"$REPORT\" --format csv '" + trace + "' > '" + answers + "'").status, 0);
+    const Result check = run("\"$REPORT\" --check '" + answers + "' '" + trace + "'");
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_NE(check.out.find("15 of 15 right"), std::string::npos) << check.out;
+  }
+  const Result blank = run("\"$REPORT\" --exercise --format csv '" + trace + "'");
+  EXPECT_EQ(blank.out,
+            "id,arrival,burst,priority,first_run,completion,turnaround,waiting,response\n"
+            "1,0,3,1,,,,,\n2,2,6,2,,,,,\n3,4,4,3,,,,,\navg,,,,,,,,\n");
+  writeFile(answers, "id,priority,completion\n1,1,3\n2,5,9\n");
+  const Result wrong = run("\"$REPORT\" --check '" + answers + "' '" + trace + "'");
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_EQ(wrong.err, "scheduler-report: " + answers +
+                           ":3: P2 has priority 2 in the trace, not \"5\": are these the answers "
+                           "to another exercise?\n");
+}
+
 TEST(ReportCommand, ReadsAFileOrStandardInputAlike) {
   const std::string trace = traceOf({{2, 3, 1}, {0, 4, 2}, {1, 1, 3}});
   const std::string path = scratchPath("trace.txt");
