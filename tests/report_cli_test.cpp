@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,206 @@ TEST(ReportCommand, PipelineOnRandomRunsOfBothPolicies) {
   for (const char* choice : {"1", "2"}) {
     for (const char* count : {"1", "5", "40", "150"}) checkPipeline(count, choice);
   }
+}
+
+// The report's completions and waits for the textbook's tables, every policy
+// run by the simulator and read back.
+TEST(ReportCommand, PublishedTablesThroughThePipeline) {
+  struct Case {
+    std::string options;
+    std::string column;  // "completion" or "waiting"
+    std::vector<std::string> expected;
+  };
+  const std::string five = " --processes 0:3,2:6,4:4,6:5,8:2";
+  const std::string convoy = " --processes 0:24,0:3,0:3";
+  const std::vector<Case> cases = {
+      {"fcfs" + five, "completion", {"3", "9", "13", "18", "20"}},
+      {"rr --quantum 1" + five, "completion", {"4", "18", "17", "20", "15"}},
+      {"rr --quantum 4" + five, "completion", {"3", "17", "11", "20", "19"}},
+      {"sjf" + five, "completion", {"3", "9", "15", "20", "11"}},
+      {"srtf" + five, "completion", {"3", "15", "8", "20", "10"}},
+      {"fcfs" + convoy, "waiting", {"0", "24", "27"}},
+      {"rr --quantum 4" + convoy, "waiting", {"6", "4", "7"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const Result r = run("\"$SCHEDULER\" --policy " + c.options + " | \"$REPORT\" --format csv");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string header;
+    std::getline(lines, header);
+    EXPECT_EQ(header, "id,arrival,burst,first_run,completion,turnaround,waiting,response");
+    const std::size_t at = c.column == "completion" ? 4 : 6;
+    std::vector<std::string> found;
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream cells(line);
+      std::string cell;
+      for (std::size_t i = 0; i <= at; ++i) std::getline(cells, cell, ',');
+      found.push_back(cell);
+    }
+    EXPECT_EQ(found, c.expected);
+  }
+  // Priorities without preemption: the listed priority after the burst, and
+  // an average wait of 8.2.
+  const Result priority =
+      run("\"$SCHEDULER\" --policy priority --processes 0:10:3,0:1:1,0:2:4,0:1:5,0:5:2 | "
+          "\"$REPORT\" --format csv");
+  ASSERT_EQ(priority.status, 0) << priority.err;
+  EXPECT_EQ(priority.out,
+            "id,arrival,burst,priority,first_run,completion,turnaround,waiting,response\n"
+            "1,0,10,3,6,16,16,6,6\n2,0,1,1,0,1,1,0,0\n3,0,2,4,16,18,18,16,16\n"
+            "4,0,1,5,18,19,19,18,18\n5,0,5,2,1,6,6,1,1\n");
+  const Result text = run(
+      "\"$SCHEDULER\" --policy priority --processes 0:10:3,0:1:1,0:2:4,0:1:5,0:5:2 | \"$REPORT\"");
+  EXPECT_NE(text.out.find("waiting     41 / 5 = 8.20"), std::string::npos) << text.out;
+}
+
+// Every heading the simulator writes, a drawn workload's seed at its end
+// included, is read with its settings.
+TEST(ReportCommand, ReadsEveryPolicysHeading) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"fcfs", "FCFS (first come, first served), textbook rules: 6 processes"},
+      {"sjf", "SJF (shortest job first), textbook rules: 6 processes"},
+      {"srtf", "SRTF (shortest remaining time first), textbook rules: 6 processes"},
+      {"sjf --rules program", "SJF (shortest job first): 6 processes"},
+      {"rr --quantum 3 --requeue before-arrivals",
+       "RR (round robin, quantum 3, requeue before arrivals), textbook rules: 6 processes"},
+      {"priority --priority-order high-first",
+       "priority (without preemption, higher number first), textbook rules: 6 processes"},
+      {"priority-preemptive",
+       "priority (preemptive, lower number first), textbook rules: 6 processes"},
+  };
+  for (const auto& [options, title] : cases) {
+    SCOPED_TRACE(options);
+    const Result r = run("\"$SCHEDULER\" --policy " + options +
+                         " --count 6 --seed 18446744073709551615 | "
+                         "\"$REPORT\"");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')).substr(0, title.size()), title);
+  }
+  const Result json =
+      run("\"$SCHEDULER\" --policy rr --quantum 2 --count 4 --seed 1 | \"$REPORT\" --format json");
+  const JsonDoc report(json.out);
+  EXPECT_EQ(report["/policy"], "\"RR\"");
+  EXPECT_EQ(report["/quantum"], "2");
+  EXPECT_EQ(report["/requeue"], "\"after-arrivals\"");
+  // A seed past 64 bits is no seed: the heading is refused.
+  const Result refused =
+      run("printf 'Policy: FCFS (first come, first served), textbook rules, seed "
+          "18446744073709551616\\nGiven processes with their id\\n' | \"$REPORT\"");
+  EXPECT_EQ(refused.status, 1) << refused.out;
+  EXPECT_NE(refused.err.find("standard input:1: expected"), std::string::npos) << refused.err;
+}
+
+// A run of FCFS, round robin or priority with one tick changed is refused at
+// that tick's line, by the rule it breaks; the run itself is accepted.
+TEST(ReportCommand, EveryPolicysTicksAreHeldToItsRules) {
+  struct Case {
+    std::string options;
+    std::vector<std::pair<std::size_t, std::string>> lines;  // line number, new text
+    std::string message;                                     // after "file:line: "
+  };
+  const std::string fcfs = "fcfs --processes 0:2,1:2,1:1";
+  const std::string rr = "rr --quantum 1 --processes 0:3,0:3,1:1";
+  const std::vector<Case> cases = {
+      {fcfs,
+       {{13, "Running Process:2"}, {14, "Ready Queue:  1 | 3 |"}},
+       "13: tick 1 runs P2, but P1 has not finished (1 left): FCFS lets a process that starts "
+       "run to its end"},
+      {fcfs,
+       {{16, "Running Process:3"}, {17, "Ready Queue:  2 |"}},
+       "16: tick 2 runs P3, but P2 is first in the ready queue"},
+      {fcfs,
+       {{14, "Ready Queue:  3 | 2 |"}},
+       "14: the ready queue of tick 1 lists P3 where P2 stands: the queue is in the order of "
+       "entering it"},
+      {"rr --quantum 1 --processes 0:2,0:2",
+       {{11, "Running Process:1"}, {12, "Ready Queue:  2 |"}},
+       "11: tick 1 runs P1 for a 2nd tick on end, past its quantum of 1, while P2 waits"},
+      {"rr --quantum 2 --processes 0:3,0:3",
+       {{11, "Running Process:2"}, {12, "Ready Queue:  1 |"}},
+       "11: tick 1 runs P2, but P1 has run 1 tick of its quantum of 2 and has 2 left"},
+      {rr,
+       {{14, "Ready Queue:  1 | 3 |"}},
+       "14: the ready queue of tick 1 lists P1 where P3 stands: the queue is in the order of "
+       "entering it, and a process whose quantum ran out enters behind the tick's arrivals"},
+      {"rr --quantum 1 --requeue before-arrivals --processes 0:3,0:3,1:1",
+       {{14, "Ready Queue:  3 | 1 |"}},
+       "14: the ready queue of tick 1 lists P3 where P1 stands: the queue is in the order of "
+       "entering it, and a process whose quantum ran out enters ahead of the tick's arrivals"},
+      {"priority-preemptive --processes 0:3:2,1:2:1",
+       {{11, "Running Process:1"}, {12, "Ready Queue:  2 |"}},
+       "11: tick 1 runs P1 (priority 2) while P2 (priority 1) waits: a higher priority takes "
+       "the processor"},
+      {"priority --processes 0:3:2,1:2:1",
+       {{11, "Running Process:2"}, {12, "Ready Queue:  1 |"}},
+       "11: tick 1 runs P2, but P1 has not finished (2 left): priority without preemption lets "
+       "a process that starts run to its end"},
+      {"priority --processes 0:3:1,1:1:3,1:1:2",
+       {{14, "Ready Queue:  2 | 3 |"}},
+       "14: the ready queue of tick 1 lists P2 where P3 stands (priority 2, arrived at 1): the "
+       "queue is in order of priority, then earlier arrival, then lower id"},
+  };
+  const std::string path = scratchPath("policy-fault.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options + " / " + c.message);
+    const Result trace = run("\"$SCHEDULER\" --policy " + c.options);
+    ASSERT_EQ(trace.status, 0) << trace.err;
+    writeFile(path, trace.out);
+    EXPECT_EQ(run("\"$REPORT\" '" + path + "'").status, 0);
+    std::vector<std::string> lines;
+    std::istringstream in(trace.out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (const auto& [number, text] : c.lines) lines.at(number - 1) = text;
+    std::string changed;
+    for (const std::string& line : lines) changed += line + "\n";
+    writeFile(path, changed);
+    const Result r = run("\"$REPORT\" '" + path + "'");
+    EXPECT_EQ(r.status, 1);
+    // The message names the line and the rule; some go on to say what the rule wanted.
+    const std::string expected = "scheduler-report: " + path + ":" + c.message;
+    EXPECT_EQ(r.err.substr(0, expected.size()), expected) << r.err;
+  }
+}
+
+// Every policy's exercise sheet states its rules with its settings, and the
+// report's own CSV checks as all right, the listed priority included; a
+// priority that is not the trace's is refused.
+TEST(ReportCommand, ExercisesAndChecksForEveryPolicy) {
+  const std::string trace = scratchPath("policy-exercise.txt");
+  const std::string answers = scratchPath("policy-answers.csv");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"fcfs --processes 0:3,2:6,4:4", "entered the ready queue\n  first starts"},
+      {"rr --quantum 2 --requeue before-arrivals --processes 0:3,2:6,4:4",
+       "quantum of\n  2 ticks; when the quantum runs out and another process waits, it goes to "
+       "the\n"
+       "  tail of the queue, ahead of the processes that arrive at that tick"},
+      {"priority --priority-order high-first --processes 0:3:1,2:6:2,4:4:3",
+       "the higher number is the\n  higher priority"},
+      {"priority-preemptive --processes 0:3:1,2:6:2,4:4:3",
+       "takes the processor only with\n  a strictly higher priority"},
+  };
+  for (const auto& [options, rules] : cases) {
+    SCOPED_TRACE(options);
+    ASSERT_EQ(run("\"$SCHEDULER\" --policy " + options + " > '" + trace + "'").status, 0);
+    const Result sheet = run("\"$REPORT\" --exercise '" + trace + "'");
+    ASSERT_EQ(sheet.status, 0) << sheet.err;
+    EXPECT_NE(sheet.out.find(rules), std::string::npos) << sheet.out;
+    ASSERT_EQ(run("\"$REPORT\" --format csv '" + trace + "' > '" + answers + "'").status, 0);
+    const Result check = run("\"$REPORT\" --check '" + answers + "' '" + trace + "'");
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_NE(check.out.find("15 of 15 right"), std::string::npos) << check.out;
+  }
+  const Result blank = run("\"$REPORT\" --exercise --format csv '" + trace + "'");
+  EXPECT_EQ(blank.out,
+            "id,arrival,burst,priority,first_run,completion,turnaround,waiting,response\n"
+            "1,0,3,1,,,,,\n2,2,6,2,,,,,\n3,4,4,3,,,,,\navg,,,,,,,,\n");
+  writeFile(answers, "id,priority,completion\n1,1,3\n2,5,9\n");
+  const Result wrong = run("\"$REPORT\" --check '" + answers + "' '" + trace + "'");
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_EQ(wrong.err, "scheduler-report: " + answers +
+                           ":3: P2 has priority 2 in the trace, not \"5\": are these the answers "
+                           "to another exercise?\n");
 }
 
 TEST(ReportCommand, ReadsAFileOrStandardInputAlike) {

@@ -183,6 +183,14 @@ void AnswersReader::header(const std::vector<string_view>& cells) {
   headerRead_ = true;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const std::string name = lowered(cells[i]);
+    // The listed priority, given on the sheet of a run with priorities: it is
+    // compared, not scored.
+    if (name == kPriorityKey) {
+      if (priorityCell_) refuse(lines_, fmt::format("the header names the column {} twice", name));
+      priorityCell_ = true;
+      columns_.push_back(kPriorityColumn);
+      continue;
+    }
     const auto* found = std::find_if(kColumns.begin(), kColumns.end(),
                                      [&name](const ColumnWords& c) { return c.key == name; });
     if (found == kColumns.end()) {
@@ -212,6 +220,27 @@ void AnswersReader::header(const std::vector<string_view>& cells) {
     }
     refuse(lines_,
            fmt::format("the header has none of the columns to answer: {}", joined(answered)));
+  }
+}
+
+// A priority given in a row: as listed, or the answers are to another run.
+void AnswersReader::priorityCell(std::size_t id, string_view cell) const {
+  if (id == 0) {
+    refuse(lines_, fmt::format("the {} row has a {}: only turnaround, waiting and response have "
+                               "averages",
+                               kAveragesKey, kPriorityKey));
+  }
+  const ProcessRun& p = run_.processes[id - 1];
+  if (!run_.priorities) {
+    refuse(lines_, fmt::format("{} has {} {}, but the trace lists no priorities: are these the "
+                               "answers to another exercise?",
+                               label(p.id), kPriorityKey, input_text::quoted(cell)));
+  }
+  const Number value = number(cell);
+  if (value.fault != Number::kNone || !value.whole || value.value != p.priority) {
+    refuse(lines_, fmt::format("{} has {} {} in the trace, not {}: are these the answers to "
+                               "another exercise?",
+                               label(p.id), kPriorityKey, p.priority, input_text::quoted(cell)));
   }
 }
 
@@ -253,6 +282,10 @@ void AnswersReader::row(const std::vector<string_view>& cells) {
   };
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (columns_[i] == column::kId || cells[i].empty()) continue;
+    if (columns_[i] == kPriorityColumn) {
+      priorityCell(id, cells[i]);
+      continue;
+    }
     const std::size_t column = columns_[i];
     const Number value = number(cells[i]);
     if (value.fault == Number::kNotANumber) {

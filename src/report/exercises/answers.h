@@ -71,6 +71,10 @@ class AnswersReader {
   const RunSummary& run_;
   Answers answers_;
   std::vector<std::size_t> columns_;  // per cell of a row: its column
+  // The column of the listed priority, past the figures' columns.
+  static constexpr std::size_t kPriorityColumn = column::kCount;
+  bool priorityCell_ = false;  // the header names it
+  void priorityCell(std::size_t id, std::string_view cell) const;
   std::size_t idCell_ = 0;
   bool headerRead_ = false;
   std::int64_t lines_ = 0;  // whole lines so far

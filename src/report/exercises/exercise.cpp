@@ -34,8 +34,44 @@ std::string_view exerciseRefusal(const RunSummary& run) {
   return {};
 }
 
-const char* rulesText(const RunSummary& run) {
+std::string rulesText(const RunSummary& run) {
   const bool srtf = run.policy == Policy::kSrtf;
+  constexpr const char* kIdle =
+      "  While no process with work left has arrived, the processor is idle.\n";
+  const char* const first =
+      run.settings.order == PriorityOrder::kLowFirst ? "the lower number" : "the higher number";
+  switch (run.policy) {
+    case Policy::kFcfs:
+      return std::string(
+                 "  When the processor is free, the process that entered the ready queue\n"
+                 "  first starts and runs until it has finished; processes that arrive at\n"
+                 "  the same tick enter in order of id.\n") +
+             kIdle;
+    case Policy::kRoundRobin:
+      return fmt::format(
+                 "  The process at the head of the ready queue runs for at most a quantum of\n"
+                 "  {}; when the quantum runs out and another process waits, it goes to the\n"
+                 "  tail of the queue, {} the processes that arrive at that tick (alone, it\n"
+                 "  goes on, on a fresh quantum). Processes enter the queue in the order\n"
+                 "  they arrive; at the same tick in order of id.\n",
+                 counted(run.settings.quantum, "tick", "ticks"),
+                 run.settings.requeue == Requeue::kAfterArrivals ? "behind" : "ahead of") +
+             kIdle;
+    case Policy::kPriority:
+    case Policy::kPriorityPreemptive:
+      return fmt::format(
+                 "  The arrived process with the highest priority runs; {} is the\n"
+                 "  higher priority. Among equals the earlier arrival runs first, then the\n"
+                 "  lower id. {}\n",
+                 first,
+                 run.policy == Policy::kPriority
+                     ? "A process that starts runs until it has finished."
+                     : "A process that arrives takes the processor only with\n"
+                       "  a strictly higher priority than the running one.") +
+             kIdle;
+    default:
+      break;
+  }
   if (run.rules == Rules::kTextbook) {
     return srtf ? "  On every tick the arrived process with the least time left runs. A\n"
                   "  process that arrives takes the processor only with strictly less time\n"
@@ -71,10 +107,14 @@ void renderExercise(Output& out, const RunSummary& run) {
   std::size_t idWidth = id.size();
   for (const ProcessRun& p : run.processes) idWidth = std::max(idWidth, label(p.id).size());
   out.write("\nProcesses\n\n");
-  out.print("{:<{}}  {}  {}\n", id, idWidth, arrival, burst);
+  const std::string_view priority = kPriorityKey;
+  out.print("{:<{}}  {}  {}{}\n", id, idWidth, arrival, burst,
+            run.priorities ? fmt::format("  {}", priority) : std::string());
   for (const ProcessRun& p : run.processes) {
-    out.print("{:<{}}  {:>{}}  {:>{}}\n", label(p.id), idWidth, p.arrival, arrival.size(), p.burst,
-              burst.size());
+    out.print(
+        "{:<{}}  {:>{}}  {:>{}}{}\n", label(p.id), idWidth, p.arrival, arrival.size(), p.burst,
+        burst.size(),
+        run.priorities ? fmt::format("  {:>{}}", p.priority, priority.size()) : std::string());
   }
 
   // What the learner works out: the figures from the run, blank cells as wide
@@ -108,12 +148,13 @@ void renderBlankAnswers(Output& out, const RunSummary& run) {
   requireExercise(run);
   static_assert(column::kId == 0 && column::kArrival == 1 && column::kBurst == 2,
                 "a row gives the id, the arrival and the burst first");
-  out.write(csvHeader());
+  out.write(csvHeader(run.priorities));
   const std::string unanswered(column::kCount - column::kFirstRun, ',');
   for (const ProcessRun& p : run.processes) {
-    out.print("{},{},{}{}\n", p.id, p.arrival, p.burst, unanswered);
+    const std::string priority = run.priorities ? fmt::format(",{}", p.priority) : std::string();
+    out.print("{},{},{}{}{}\n", p.id, p.arrival, p.burst, priority, unanswered);
   }
-  out.print("{}{}\n", kAveragesKey, std::string(column::kCount - 1, ','));
+  out.print("{}{}\n", kAveragesKey, std::string(column::kCount - (run.priorities ? 0 : 1), ','));
 }
 
 }  // namespace report

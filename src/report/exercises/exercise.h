@@ -23,6 +23,6 @@ void renderExercise(Output& out, const RunSummary& run);
 void renderBlankAnswers(Output& out, const RunSummary& run);
 
 // How the rules of the run decide which process runs, in a few lines.
-const char* rulesText(const RunSummary& run);
+std::string rulesText(const RunSummary& run);
 
 }  // namespace report

@@ -1,5 +1,7 @@
 #include "compare.h"
 
+#include <string>
+
 namespace report {
 
 namespace {
@@ -19,6 +21,20 @@ bool sameListing(const RunSummary& a, const RunSummary& b) {
 
 }  // namespace
 
+std::array<std::string, kComparisonSettings.size()> comparisonSettings(const ComparisonRow& row) {
+  std::array<std::string, kComparisonSettings.size()> s;
+  if (row.policy == Policy::kUnknown) return s;
+  s[0] = row.rules == Rules::kTextbook ? "textbook" : "program";
+  if (row.policy == Policy::kRoundRobin) {
+    s[1] = std::to_string(row.settings.quantum);
+    s[2] = requeueName(row.settings.requeue);
+  }
+  if (row.policy == Policy::kPriority || row.policy == Policy::kPriorityPreemptive) {
+    s[3] = orderName(row.settings.order);
+  }
+  return s;
+}
+
 Comparison compareRuns(const std::vector<NamedRun>& runs) {
   Comparison c;
   int workloads = 0;
@@ -28,6 +44,9 @@ Comparison compareRuns(const std::vector<NamedRun>& runs) {
     row.name = r.name;
     row.policy = r.run.policy;
     row.rules = r.run.rules;
+    row.settings = r.run.settings;
+    c.settings = c.settings || (row.policy != Policy::kUnknown && row.policy != Policy::kSjf &&
+                                row.policy != Policy::kSrtf);
     row.processes = static_cast<std::int64_t>(r.run.processes.size());
     row.ticks = r.run.ticks;
     row.turnaround = r.figures.turnaround.value();

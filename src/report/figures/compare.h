@@ -25,6 +25,7 @@ struct ComparisonRow {
   std::string name;
   Policy policy = Policy::kUnknown;
   Rules rules = Rules::kProgram;
+  PolicySettings settings;
   std::int64_t processes = 0;
   std::int64_t ticks = 0;
   std::optional<double> turnaround;
@@ -53,9 +54,22 @@ inline constexpr std::array<ColumnWords, 11> kComparisonColumns = {{
     {"workload", "workload", {}},
 }};
 
+// What the CSV and the JSON add after the policy when a run of FCFS, round
+// robin or priority is among those compared, so that a row names the rules
+// the run followed ("textbook" or "program"), round robin's quantum and
+// requeue rule, the priority policies' order; empty (null) where the policy
+// has none. Comparisons of SJF and SRTF alone are written as they always were.
+inline constexpr std::array<std::string_view, 4> kComparisonSettings = {
+    "rules", "quantum", "requeue", "priority_order"};
+
+// A row's settings, in the order of kComparisonSettings; empty where the
+// policy has none (the rules are empty only when the policy is unknown).
+std::array<std::string, kComparisonSettings.size()> comparisonSettings(const ComparisonRow& row);
+
 struct Comparison {
   std::vector<ComparisonRow> rows;
   bool sameWorkload = false;  // every run lists the same processes
+  bool settings = false;      // the rows carry kComparisonSettings
 };
 
 Comparison compareRuns(const std::vector<NamedRun>& runs);

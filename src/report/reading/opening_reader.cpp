@@ -2,6 +2,9 @@
 
 #include <fmt/core.h>
 
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -66,21 +69,91 @@ constexpr Row kRows[] = {
     last(Step::kChoice, trace::kInvalidChoiceLine, "the run ended at an invalid menu choice"),
     prompt(Step::kChoice, Step::kRefused, trace::kTooManyLine, false, "the refused count"),
     last(Step::kRefused, "", "the run refused the process count as too large"),
-    // A run started with options: a heading that names the policy.
-    prompt(Step::kStart, Step::kHeadingSjf, trace::kHeadingSjf, false),
-    listing(Step::kHeadingSjf, Policy::kSjf),
-    prompt(Step::kStart, Step::kHeadingSrtf, trace::kHeadingSrtf, false),
-    listing(Step::kHeadingSrtf, Policy::kSrtf),
-    prompt(Step::kStart, Step::kHeadingSjfTextbook, trace::kHeadingSjfTextbook, false),
-    listing(Step::kHeadingSjfTextbook, Policy::kSjf, Rules::kTextbook),
-    prompt(Step::kStart, Step::kHeadingSrtfTextbook, trace::kHeadingSrtfTextbook, false),
-    listing(Step::kHeadingSrtfTextbook, Policy::kSrtf, Rules::kTextbook),
+    // A run started with options: a heading that names the policy (read by
+    // heading(), which keeps what it names).
+    listing(Step::kHeading, Policy::kUnknown),
     // A trace that starts at the listing, with or without the line break
     // before it, does not say its policy.
     listing(Step::kStart, Policy::kUnknown),
     prompt(Step::kStart, Step::kBreak, "", false),
     listing(Step::kBreak, Policy::kUnknown),
 };
+
+// Digits as the simulator writes a number: no sign, no leading zero.
+bool plainDigits(string_view text) {
+  if (text.empty() || (text.front() == '0' && text.size() > 1)) return false;
+  return text.find_first_not_of("0123456789") == string_view::npos;
+}
+
+// A run's heading, with or without the seed of a drawn workload at its end:
+// what it names, or nothing when it is none the simulator writes.
+struct Heading {
+  Policy policy = Policy::kUnknown;
+  Rules rules = Rules::kProgram;
+  PolicySettings settings;
+};
+
+std::optional<Heading> heading(string_view text) {
+  constexpr string_view kSeed = ", seed ";
+  static_assert(string_view(trace::kSeedFormat) == ", seed {}");
+  if (const std::size_t at = text.rfind(kSeed); at != string_view::npos) {
+    const string_view seed = text.substr(at + kSeed.size());
+    // A seed is a 64-bit number: at most 20 digits, and no larger.
+    if (plainDigits(seed) &&
+        (seed.size() < 20 || (seed.size() == 20 && seed <= "18446744073709551615"))) {
+      text = text.substr(0, at);
+    }
+  }
+  const std::string textbook = trace::kTextbookRules;
+  Heading h;
+  h.rules = Rules::kTextbook;
+  if (text == trace::kHeadingSjf || text == trace::kHeadingSrtf) {
+    h.rules = Rules::kProgram;
+    h.policy = text == trace::kHeadingSjf ? Policy::kSjf : Policy::kSrtf;
+    return h;
+  }
+  if (text.size() <= textbook.size() || text.substr(text.size() - textbook.size()) != textbook) {
+    return std::nullopt;
+  }
+  text.remove_suffix(textbook.size());
+  if (text == trace::kHeadingSjf || text == trace::kHeadingSrtf || text == trace::kHeadingFcfs) {
+    h.policy = text == trace::kHeadingSjf    ? Policy::kSjf
+               : text == trace::kHeadingSrtf ? Policy::kSrtf
+                                             : Policy::kFcfs;
+    return h;
+  }
+  for (const bool preemptive : {false, true}) {
+    for (const PriorityOrder order : {PriorityOrder::kLowFirst, PriorityOrder::kHighFirst}) {
+      const std::string candidate = fmt::format(
+          preemptive ? trace::kHeadingPriorityPreemptiveFormat : trace::kHeadingPriorityFormat,
+          order == PriorityOrder::kLowFirst ? "lower" : "higher");
+      if (text == candidate) {
+        h.policy = preemptive ? Policy::kPriorityPreemptive : Policy::kPriority;
+        h.settings.order = order;
+        return h;
+      }
+    }
+  }
+  // Round robin: the quantum is the number after "quantum ".
+  constexpr string_view kQuantum = "quantum ";
+  const std::size_t at = text.find(kQuantum);
+  if (at == string_view::npos) return std::nullopt;
+  const string_view rest = text.substr(at + kQuantum.size());
+  const string_view digits = rest.substr(0, rest.find_first_not_of("0123456789"));
+  if (!plainDigits(digits) || digits.size() > 10) return std::nullopt;
+  const std::int64_t quantum = std::stoll(std::string(digits));
+  if (quantum < 1 || quantum > std::numeric_limits<int>::max()) return std::nullopt;
+  for (const Requeue requeue : {Requeue::kAfterArrivals, Requeue::kBeforeArrivals}) {
+    if (text == fmt::format(trace::kHeadingRoundRobinFormat, quantum,
+                            requeue == Requeue::kAfterArrivals ? "after" : "before")) {
+      h.policy = Policy::kRoundRobin;
+      h.settings.quantum = static_cast<int>(quantum);
+      h.settings.requeue = requeue;
+      return h;
+    }
+  }
+  return std::nullopt;
+}
 
 const Row& row(Step step) {
   for (const Row& r : kRows) {
@@ -92,13 +165,25 @@ const Row& row(Step step) {
 }  // namespace
 
 bool OpeningReader::line(string_view text) {
+  if (at_ == Step::kStart) {
+    if (const std::optional<Heading> h = heading(text)) {
+      at_ = Step::kHeading;
+      policy_ = h->policy;
+      rules_ = h->rules;
+      settings_ = h->settings;
+      return false;
+    }
+  }
   std::string expected;
   for (const Row& r : kRows) {
     if (r.after != at_ || r.kind == Kind::kLast) continue;
     if (text == r.text) {
+      // After a heading the listing keeps what the heading named.
+      if (at_ != Step::kHeading) {
+        policy_ = r.policy;
+        rules_ = r.rules;
+      }
       at_ = r.step;
-      policy_ = r.policy;
-      rules_ = r.rules;
       return r.kind == Kind::kListing;
     }
     if (!r.shown) continue;
@@ -114,7 +199,10 @@ bool OpeningReader::line(string_view text) {
 }
 
 string_view OpeningReader::noSimulation(string_view partial) const {
-  bool fits = false;
+  // A heading cut short: any start of one fits.
+  constexpr string_view kPolicy = "Policy: ";
+  bool fits = at_ == Step::kStart && (kPolicy.substr(0, partial.size()) == partial ||
+                                      partial.substr(0, kPolicy.size()) == kPolicy);
   for (const Row& r : kRows) {
     if (r.after != at_) continue;
     if (r.kind == Kind::kLast && partial == r.text) return r.why;

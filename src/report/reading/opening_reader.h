@@ -23,10 +23,7 @@ class OpeningReader {
     kChoice,
     kSrtfChoice,
     kRefused,
-    kHeadingSjf,
-    kHeadingSrtf,
-    kHeadingSjfTextbook,
-    kHeadingSrtfTextbook,
+    kHeading,
     kBreak,
     kDone
   };
@@ -38,6 +35,7 @@ class OpeningReader {
 
   Policy policy() const { return policy_; }
   Rules rules() const { return rules_; }
+  const PolicySettings& settings() const { return settings_; }
 
   // For a trace that ends inside its opening, `partial` being its last line
   // when no line break ends it: why there is no simulation. Throws LineError
@@ -48,6 +46,7 @@ class OpeningReader {
   Step at_ = Step::kStart;
   Policy policy_ = Policy::kUnknown;
   Rules rules_ = Rules::kProgram;
+  PolicySettings settings_;
 };
 
 }  // namespace report

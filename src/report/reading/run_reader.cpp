@@ -150,13 +150,19 @@ void RunReader::line(string_view text) {
 }
 
 void RunReader::listingEntry(string_view text) {
-  const auto malformed = [text] {
-    fail(fmt::format("expected a listed process \"<arrival> <burst> <id>\", found {}",
+  const bool first = run_.processes.empty();
+  const auto malformed = [this, text, first] {
+    fail(fmt::format("expected a listed process {}, found {}",
+                     first ? "\"<arrival> <burst> <id>\" or \"<arrival> <burst> <id> <priority>\""
+                     : run_.priorities ? "\"<arrival> <burst> <id> <priority>\", as the first one"
+                                       : "\"<arrival> <burst> <id>\", as the first one",
                      quoted(text)));
   };
-  std::int64_t values[3] = {};
+  std::int64_t values[4] = {};
+  std::size_t count = 0;
   std::size_t at = 0;
   for (std::int64_t& value : values) {
+    if (at == text.size() && count >= 3) break;
     if (at > 0) {
       if (at >= text.size() || text[at] != ' ') malformed();
       ++at;
@@ -164,8 +170,13 @@ void RunReader::listingEntry(string_view text) {
     bool tooLarge = false;
     if (!readInt(text, at, value, tooLarge)) malformed();
     if (tooLarge) fail(fmt::format("number out of the 32-bit range in {}", quoted(text)));
+    ++count;
   }
   if (at != text.size()) malformed();
+  // The first process tells whether the listing gives priorities; every one
+  // after it is listed alike.
+  if (first) run_.priorities = count == 4;
+  if ((count == 4) != run_.priorities) malformed();
   const auto expectedId = static_cast<std::int64_t>(run_.processes.size()) + 1;
   if (values[2] != expectedId) {
     fail(fmt::format("expected process {} to be listed next, found id {}", expectedId, values[2]));
@@ -174,10 +185,13 @@ void RunReader::listingEntry(string_view text) {
     fail(fmt::format("process {} has a negative arrival {}", values[2], values[0]));
   if (values[1] < 1)
     fail(fmt::format("process {} has a burst of {}, below 1", values[2], values[1]));
+  if (values[3] < 0)
+    fail(fmt::format("process {} has a negative priority {}", values[2], values[3]));
   ProcessRun process;
   process.id = static_cast<int>(values[2]);
   process.arrival = static_cast<int>(values[0]);
   process.burst = static_cast<int>(values[1]);
+  process.priority = static_cast<int>(values[3]);
   process.remaining = process.burst;
   run_.processes.push_back(process);
   run_.expectedTicks += process.burst;
@@ -245,6 +259,7 @@ void RunReader::idleLine() {
       }
     }
   }
+  if (policyRules_.active()) policyRules_.tick(tick, 0, run_.processes, byArrival_);
   ++run_.ticks;
   ++run_.idleTicks;
   if (!run_.segments.empty() && run_.segments.back().id == Segment::kIdle) {
@@ -290,6 +305,7 @@ void RunReader::runningLine(string_view text) {
     }
     othersLeft_ = arrivedLeft(tick) - 1;
   }
+  if (policyRules_.active()) policyRules_.tick(tick, process.id, run_.processes, byArrival_);
   dispatched_ = process.id != previous_;
   kept_ = previous_ != 0 && run_.processes[static_cast<std::size_t>(previous_ - 1)].remaining > 0
               ? previous_
@@ -342,6 +358,8 @@ void RunReader::readyLine(string_view text) {
   const std::int64_t tick = run_.ticks - 1;
   const std::uint64_t now = tickHigh(tick);
   const bool ordered = run_.rules == Rules::kTextbook;
+  // The queue's order by work left is SJF's and SRTF's.
+  const bool byWork = ordered && (run_.policy == Policy::kSjf || run_.policy == Policy::kSrtf);
   Dispatch* const explained = explain_ && dispatched_ ? &run_.dispatches.back() : nullptr;
   // The entries themselves are needed only to check their order, to explain
   // the dispatch, or to tell a tick that breaks the policy (then read again).
@@ -353,7 +371,7 @@ void RunReader::readyLine(string_view text) {
   if (detailed) {
     std::uint32_t previous = 0;  // the process listed before, for the textbook's order
     for (const std::uint32_t index : scanner_.processes(text, prefix.size())) {
-      if (ordered) {
+      if (byWork) {
         if (previous > 0) checkReadyOrder(previous, index + 1);
         previous = index + 1;
       }
@@ -378,11 +396,18 @@ void RunReader::readyLine(string_view text) {
     fail(fmt::format("the ready queue lists {} processes, but {} other {}processes have work left",
                      listed, othersLeft_, ordered ? "arrived " : ""));
   }
+  if (policyRules_.active()) {
+    std::vector<int> ids;
+    for (const std::uint32_t index : scanner_.processes(text, prefix.size())) {
+      ids.push_back(static_cast<int>(index) + 1);
+    }
+    policyRules_.checkQueue(tick, ids, run_.processes);
+  }
   const bool breached = judged_ && least < runnerRank_;
   // Under the textbook rules the queue is in the order the processes would
   // run (as checked above): its first entry is the one a tie is judged
   // against.
-  if (ordered && judged_ && !breached && listed > 0) {
+  if (byWork && judged_ && !breached && listed > 0) {
     judgeTie(run_.processes[scanner_.processes(text, prefix.size()).front()]);
   }
   if (!breached && (explained == nullptr || least == kUnranked)) return;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "least_tree.h"
+#include "policy_rules.h"
 #include "ready_queue_scanner.h"
 #include "run_summary.h"
 
@@ -17,10 +18,13 @@ namespace report {
 class RunReader {
  public:
   // With `explain`, keeps what decided each dispatch (RunSummary::dispatches).
-  explicit RunReader(Policy policy, Rules rules = Rules::kProgram, bool explain = false)
-      : explain_(explain) {
+  explicit RunReader(Policy policy, Rules rules = Rules::kProgram, bool explain = false,
+                     const PolicySettings& settings = {})
+      : explain_(explain),
+        policyRules_(rules == Rules::kTextbook ? policy : Policy::kUnknown, settings) {
     run_.policy = policy;
     run_.rules = rules;
+    run_.settings = settings;
   }
 
   // The run segments (and dispatches) memory holds at least, before those of
@@ -42,7 +46,8 @@ class RunReader {
 
  private:
   enum class Expect {
-    kListingEntryOrEnd,  // "<arrival> <burst> <id>", or the empty line that ends the listing
+    kListingEntryOrEnd,  // "<arrival> <burst> <id>" (and "<priority>"), or the empty line that ends
+                         // the listing
     kListingGap,         // the empty line between two entries
     kRunning,            // "Running Process:<id>", or under the textbook rules "Idle"
     kReadyOrEmpty,       // the ready queue, or the first of two empty lines
@@ -68,6 +73,8 @@ class RunReader {
 
   RunSummary run_;
   bool explain_;
+  // FCFS, round robin and priority: the policy's own choices, tick by tick.
+  PolicyRules policyRules_;
   Expect expect_ = Expect::kListingEntryOrEnd;
 
   // The tick being read.

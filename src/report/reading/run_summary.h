@@ -8,7 +8,30 @@
 
 namespace report {
 
-enum class Policy { kUnknown, kSjf, kSrtf };
+enum class Policy {
+  kUnknown,
+  kSjf,
+  kSrtf,
+  kFcfs,
+  kRoundRobin,
+  kPriority,  // without preemption
+  kPriorityPreemptive,
+};
+
+// Where round robin puts a process whose quantum ran out: behind the tick's
+// arrivals, or ahead of them.
+enum class Requeue { kAfterArrivals, kBeforeArrivals };
+
+// Which priority number comes first.
+enum class PriorityOrder { kLowFirst, kHighFirst };
+
+// What the heading says of the policy beyond its name: round robin's quantum
+// and requeue rule, the priority policies' order.
+struct PolicySettings {
+  int quantum = 0;  // 0 unless round robin
+  Requeue requeue = Requeue::kAfterArrivals;
+  PriorityOrder order = PriorityOrder::kLowFirst;
+};
 
 // The program's own rules (ties by its queue's order, no idle tick), or the
 // textbook's, which the heading names: idle ticks until a process arrives,
@@ -24,6 +47,7 @@ struct ProcessRun {
   int remaining = 0;             // ticks of work not yet seen running
   std::int64_t firstRun = -1;    // tick of its first run; -1 while it has not run
   std::int64_t completion = -1;  // its last tick + 1 once it has finished; -1 before
+  int priority = 0;              // as listed, when the listing gives priorities
 };
 
 // Consecutive ticks that one process ran, or that were idle (id kIdle);
@@ -64,6 +88,8 @@ struct Dispatch {
 struct RunSummary {
   Policy policy = Policy::kUnknown;
   Rules rules = Rules::kProgram;
+  PolicySettings settings;
+  bool priorities = false;            // the listing gives every process a priority
   std::vector<ProcessRun> processes;  // in id order: process i + 1 at index i
   // In time order, covering ticks 0 .. ticks.
   SpillList<Segment> segments{"the run's segments"};

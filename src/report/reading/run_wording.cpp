@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "trace_format.h"
+
 namespace report {
 
 namespace {
@@ -59,26 +61,59 @@ std::string_view policyName(Policy policy) {
       return "SJF";
     case Policy::kSrtf:
       return "SRTF";
+    case Policy::kFcfs:
+      return "FCFS";
+    case Policy::kRoundRobin:
+      return "RR";
+    case Policy::kPriority:
+      return "priority";
+    case Policy::kPriorityPreemptive:
+      return "priority-preemptive";
     case Policy::kUnknown:
       break;
   }
   return {};
 }
 
-std::string runTitle(const RunSummary& run, Naming naming) {
+std::string_view requeueName(Requeue requeue) {
+  return requeue == Requeue::kAfterArrivals ? "after-arrivals" : "before-arrivals";
+}
+
+std::string_view orderName(PriorityOrder order) {
+  return order == PriorityOrder::kLowFirst ? "low-first" : "high-first";
+}
+
+std::string policyTitle(const RunSummary& run, Naming naming) {
   const bool full = naming == Naming::kFull;
-  std::string_view policy;
+  const char* const first = run.settings.order == PriorityOrder::kLowFirst ? "lower" : "higher";
+  // The full names are the headings' own, without "Policy: ".
+  const auto named = [](std::string heading) { return heading.substr(heading.find(' ') + 1); };
   switch (run.policy) {
     case Policy::kSjf:
-      policy = full ? "SJF (shortest job first)" : "SJF";
-      break;
+      return full ? named(trace::kHeadingSjf) : "SJF";
     case Policy::kSrtf:
-      policy = full ? "SRTF (shortest remaining time first)" : "SRTF";
-      break;
+      return full ? named(trace::kHeadingSrtf) : "SRTF";
+    case Policy::kFcfs:
+      return full ? named(trace::kHeadingFcfs) : "FCFS";
+    case Policy::kRoundRobin:
+      return full ? named(fmt::format(
+                        trace::kHeadingRoundRobinFormat, run.settings.quantum,
+                        run.settings.requeue == Requeue::kAfterArrivals ? "after" : "before"))
+                  : fmt::format("RR, quantum {}", run.settings.quantum);
+    case Policy::kPriority:
+      return full ? named(fmt::format(trace::kHeadingPriorityFormat, first))
+                  : fmt::format("priority, {} first", first);
+    case Policy::kPriorityPreemptive:
+      return full ? named(fmt::format(trace::kHeadingPriorityPreemptiveFormat, first))
+                  : fmt::format("priority preemptive, {} first", first);
     case Policy::kUnknown:
-      policy = full ? "Policy unknown (the trace starts at the listing)" : "Policy unknown";
       break;
   }
+  return full ? "Policy unknown (the trace starts at the listing)" : "Policy unknown";
+}
+
+std::string runTitle(const RunSummary& run, Naming naming) {
+  const std::string policy = policyTitle(run, naming);
   const auto processes = static_cast<std::int64_t>(run.processes.size());
   const std::string_view rules = run.rules == Rules::kTextbook ? ", textbook rules" : "";
   std::string title =
@@ -107,11 +142,13 @@ std::string stopsEarly(const RunSummary& run) {
   return {};
 }
 
-std::string csvHeader() {
+std::string csvHeader(bool priorities) {
   std::string header;
   for (const ColumnWords& c : kColumns) {
     if (!header.empty()) header += ',';
     header += c.key;
+    if (priorities && c.key == kColumns[column::kBurst].key)
+      header += fmt::format(",{}", kPriorityKey);
   }
   return header + '\n';
 }

@@ -32,12 +32,22 @@ std::string joined(const std::vector<std::string>& items);
 // A count and its noun: "1 tick", "2 ticks", "1 process", "0 processes".
 std::string counted(std::int64_t count, std::string_view one, std::string_view many);
 
-// "SJF" or "SRTF"; empty when the trace does not say.
+// "SJF", "SRTF", "FCFS", "RR", "priority" or "priority-preemptive"; empty
+// when the trace does not say.
 std::string_view policyName(Policy policy);
+
+// Round robin's requeue rule and the priority order as the simulator's
+// options name them: "after-arrivals", "low-first".
+std::string_view requeueName(Requeue requeue);
+std::string_view orderName(PriorityOrder order);
 
 // How a title names the policy: in full for the text report, short where
 // room is scarce (the picture).
 enum class Naming { kFull, kShort };
+
+// The policy with its settings: "RR (round robin, quantum 2, requeue after
+// arrivals)" in full, "RR, quantum 2" short.
+std::string policyTitle(const RunSummary& run, Naming naming = Naming::kFull);
 
 // The policy, its process count and how many ticks the trace shows, e.g.
 // "SRTF (shortest remaining time first): 5 processes, 39 ticks" or
@@ -86,9 +96,14 @@ inline constexpr std::array<ColumnWords, column::kCount> kColumns = {{
 inline constexpr std::string_view kAveragesKey = "avg";
 inline constexpr std::string_view kAveragesHeading = "average";
 
+// The listed priority's key: a column after the burst when the listing gives
+// priorities.
+inline constexpr std::string_view kPriorityKey = "priority";
+
 // The CSV header of the report, which answer files share: every column's
-// key, with its line break.
-std::string csvHeader();
+// key, with the priority after the burst when the run has priorities, and
+// its line break.
+std::string csvHeader(bool priorities = false);
 
 // The definitions of the figures, each line indented by two spaces: those of
 // a process from the run, then what the report counts of the whole run

@@ -13,7 +13,7 @@ void TraceReader::feed(std::string_view bytes) {
     if (run_) {
       run_->line(text);
     } else if (opening_.line(text)) {
-      run_.emplace(opening_.policy(), opening_.rules(), explain_);
+      run_.emplace(opening_.policy(), opening_.rules(), explain_, opening_.settings());
     }
   };
   const auto longest = [this] { return run_ ? run_->longestLine() : kOpeningLine; };

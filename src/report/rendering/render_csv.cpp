@@ -1,5 +1,6 @@
 #include <fmt/core.h>
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -38,23 +39,34 @@ void renderComparisonCsv(Output& out, const Comparison& comparison) {
   for (const ColumnWords& c : kComparisonColumns) {
     if (!header.empty()) header += ',';
     header += c.key;
+    if (c.key == "policy" && comparison.settings) {
+      for (const std::string_view key : kComparisonSettings) header += fmt::format(",{}", key);
+    }
   }
   out.print("{}\n", header);
   // In the order of kComparisonColumns.
   static_assert(kComparisonColumns.size() == 11);
   for (const ComparisonRow& r : comparison.rows) {
-    out.print("{},{},{},{},{},{},{},{},{},{},{}\n", field(r.name), policyName(r.policy),
+    std::string settings;
+    if (comparison.settings) {
+      for (const std::string& s : comparisonSettings(r)) settings += fmt::format(",{}", s);
+    }
+    out.print("{},{}{},{},{},{},{},{},{},{},{},{}\n", field(r.name), policyName(r.policy), settings,
               r.processes, r.ticks, average(r.turnaround), average(r.waiting), average(r.response),
               r.contextSwitches, r.preemptions, r.ranBeforeArrival, r.workload);
   }
 }
 
 void renderCsv(Output& out, const RunSummary& run) {
-  out.write(csvHeader());
+  out.write(csvHeader(run.priorities));
   std::string line;
   for (const ProcessRun& p : run.processes) {
     line.clear();
-    for (const auto& value : figureRow(figuresOf(p))) addField(line, value);
+    std::size_t c = 0;
+    for (const auto& value : figureRow(figuresOf(p))) {
+      addField(line, value);
+      if (c++ == column::kBurst && run.priorities) addField(line, p.priority);
+    }
     line.back() = '\n';
     out.write(line);
   }

@@ -144,6 +144,14 @@ void runMembers(JsonStream& json, const RunSummary& run, const Figures& figures,
   // Only a run under the textbook rules says so, and counts its idle ticks:
   // the program's own runs have none.
   if (run.rules == Rules::kTextbook) json.value("rules", "textbook");
+  // The policy's settings, only for the policies that have them.
+  if (run.policy == Policy::kRoundRobin) {
+    json.value("quantum", run.settings.quantum);
+    json.value("requeue", requeueName(run.settings.requeue));
+  }
+  if (run.policy == Policy::kPriority || run.policy == Policy::kPriorityPreemptive) {
+    json.value("priority_order", orderName(run.settings.order));
+  }
   json.value("ticks", run.ticks);
   if (run.rules == Rules::kTextbook) json.value("idle_ticks", run.idleTicks);
   json.value("complete", run.complete());
@@ -157,6 +165,7 @@ void runMembers(JsonStream& json, const RunSummary& run, const Figures& figures,
     Json j;
     for (std::size_t c = 0; c < column::kCount; ++c) {
       j[std::string(kColumns[c].key)] = orNull(values[c]);
+      if (c == column::kBurst && run.priorities) j[std::string(kPriorityKey)] = p.priority;
     }
     json.value({}, j);
   }
@@ -212,9 +221,17 @@ void renderJsonRuns(Output& out, const std::vector<NamedRun>& runs, const Compar
         orNull(row.response),   Json(row.contextSwitches),
         Json(row.preemptions),  Json(row.ranBeforeArrival),
         Json(row.workload)};
+    const std::array<std::string, kComparisonSettings.size()> settings = comparisonSettings(row);
     Json j;
     for (std::size_t i = 0; i < values.size(); ++i) {
       j[std::string(kComparisonColumns[i].key)] = values[i];
+      if (kComparisonColumns[i].key != "policy" || !comparison.settings) continue;
+      for (std::size_t k = 0; k < settings.size(); ++k) {
+        // The quantum is a number; the others are words.
+        j[std::string(kComparisonSettings[k])] = settings[k].empty() ? Json(nullptr)
+                                                 : k == 1            ? Json(row.settings.quantum)
+                                                                     : Json(settings[k]);
+      }
     }
     json.value({}, j);
   }

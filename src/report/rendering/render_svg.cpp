@@ -327,8 +327,10 @@ void renderSvgRuns(Output& out, const std::vector<NamedRun>& runs) {
   std::vector<std::string> names;
   for (const NamedRun& r : runs) {
     ticks = std::max(ticks, r.run.ticks);
-    const std::string_view policy = policyName(r.run.policy);
-    names.push_back(fmt::format("{} ({}{})", r.name, policy.empty() ? "policy unknown" : policy,
+    names.push_back(fmt::format("{} ({}{})", r.name,
+                                r.run.policy == Policy::kUnknown
+                                    ? std::string("policy unknown")
+                                    : policyTitle(r.run, Naming::kShort),
                                 r.run.rules == Rules::kTextbook ? ", textbook rules" : ""));
     widestName = std::max(widestName, names.back().size());
   }

@@ -356,11 +356,15 @@ void renderComparisonText(Output& out, const Comparison& comparison) {
   std::array<std::pair<std::string_view, std::vector<std::string>>, kComparisonColumns.size()> rows;
   for (std::size_t i = 0; i < rows.size(); ++i) rows[i].first = kComparisonColumns[i].heading;
   for (const ComparisonRow& r : comparison.rows) {
-    const std::string_view policy = policyName(r.policy);
+    RunSummary named;
+    named.policy = r.policy;
+    named.settings = r.settings;
+    const std::string policy =
+        r.policy == Policy::kUnknown ? std::string() : policyTitle(named, Naming::kShort);
     // In the order of kComparisonColumns.
     const std::array<std::string, kComparisonColumns.size()> cells = {
         r.name,
-        (policy.empty() ? "unknown" : std::string(policy)) +
+        (policy.empty() ? std::string("unknown") : policy) +
             (r.rules == Rules::kTextbook ? " textbook" : ""),
         number(r.processes),
         number(r.ticks),

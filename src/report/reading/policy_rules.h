@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string_view>
+#include <vector>
+
+#include "run_summary.h"
+
+namespace report {
+
+// FCFS, round robin and priority under the textbook's rules, held to a trace
+// tick by tick: which process the policy runs and the ready queue it keeps,
+// in order. A run has one answer for both, so the reader keeps the policy's
+// own queue and compares.
+class PolicyRules {
+ public:
+  PolicyRules() = default;
+  PolicyRules(Policy policy, const PolicySettings& settings);
+
+  // Whether the policy is one of these.
+  bool active() const { return active_; }
+
+  // At tick `tick`, whose line runs process `id` (0 when idle): takes in the
+  // processes arrived by then (`byArrival`, from `*next`) and throws LineError
+  // when `id` is not the one the policy runs. `processes` hold the work left
+  // before this tick.
+  void tick(std::int64_t tick, int id, const std::vector<ProcessRun>& processes,
+            const std::vector<std::uint32_t>& byArrival);
+
+  // The ready queue the policy keeps behind the running process, in order.
+  const std::deque<int>& queue() const { return queue_; }
+
+  // Throws LineError when `listed`, the ready queue's ids in order (as many as
+  // queue()), differ from queue().
+  void checkQueue(std::int64_t tick, const std::vector<int>& listed,
+                  const std::vector<ProcessRun>& processes) const;
+
+ private:
+  bool before(const ProcessRun& a, const ProcessRun& b) const;
+  void enter(int id, const std::vector<ProcessRun>& processes);
+  std::string_view orderRule() const;
+
+  bool active_ = false;
+  Policy policy_ = Policy::kUnknown;
+  PolicySettings settings_;
+  std::deque<int> queue_;
+  std::size_t next_ = 0;  // processes of byArrival that have not yet entered
+  int running_ = 0;       // the process of the tick before; 0 when none
+  int used_ = 0;          // its ticks on end under round robin
+};
+
+}  // namespace report
