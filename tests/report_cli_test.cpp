@@ -269,6 +269,26 @@ TEST(ReportCommand, ExercisesAndChecksForEveryPolicy) {
                            "to another exercise?\n");
 }
 
+// --explain tells why a process runs by the run's own policy: round robin's
+// quantum, priority, the ready queue's first.
+TEST(ReportCommand, ExplainsEachPolicysChoices) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"rr --quantum 2 --processes 0:3,2:6",
+       "tick 2: P2 (6 left) takes over from P1 (1 left): the quantum of 2 ticks ran out\n"
+       "    for P1, and P2 is first in the ready queue"},
+      {"priority-preemptive --processes 0:3:2,1:2:1",
+       "tick 1: P2 (2 left) takes over from P1 (2 left): priority 1, higher than P1's 2"},
+      {"priority --processes 0:3:1,1:1:3,1:1:2", "P3 (1 left) starts: the highest priority, 2"},
+      {"fcfs --processes 0:2,1:2,1:1", "tick 2: P2 (2 left) starts: the first in the ready queue"},
+  };
+  for (const auto& [options, line] : cases) {
+    SCOPED_TRACE(options);
+    const Result r = run("\"$SCHEDULER\" --policy " + options + " | \"$REPORT\" --explain");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
+  }
+}
+
 TEST(ReportCommand, ReadsAFileOrStandardInputAlike) {
   const std::string trace = traceOf({{2, 3, 1}, {0, 4, 2}, {1, 1, 3}});
   const std::string path = scratchPath("trace.txt");

@@ -107,7 +107,23 @@ std::string dispatched(const RunSummary& run, const Event& e) {
       break;
   }
   text += ": ";
-  if (p.arrival > e.tick) {
+  const bool byQueue = policy == Policy::kFcfs || policy == Policy::kRoundRobin;
+  const bool byPriority = policy == Policy::kPriority || policy == Policy::kPriorityPreemptive;
+  if ((byQueue || byPriority) && d.rival.id != 0) {
+    // These policies choose by the ready queue's order, not by work left.
+    if (policy == Policy::kRoundRobin && kindOf(d) == DispatchKind::kPreemption) {
+      text += fmt::format("the quantum of {} ran out for {}, and {} is first in the ready queue",
+                          counted(run.settings.quantum, "tick", "ticks"), label(d.previous.id),
+                          label(p.id));
+    } else if (byQueue) {
+      text += "the first in the ready queue";
+    } else if (kindOf(d) == DispatchKind::kPreemption) {
+      text += fmt::format("priority {}, higher than {}'s {}", p.priority, label(d.previous.id),
+                          run.processes[static_cast<std::size_t>(d.previous.id - 1)].priority);
+    } else {
+      text += fmt::format("the highest priority, {}", p.priority);
+    }
+  } else if (p.arrival > e.tick) {
     text += fmt::format("nothing has arrived yet; {} runs before its arrival at {}", label(p.id),
                         p.arrival);
   } else if (d.rival.id == 0) {

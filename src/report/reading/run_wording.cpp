@@ -87,7 +87,9 @@ std::string policyTitle(const RunSummary& run, Naming naming) {
   const bool full = naming == Naming::kFull;
   const char* const first = run.settings.order == PriorityOrder::kLowFirst ? "lower" : "higher";
   // The full names are the headings' own, without "Policy: ".
-  const auto named = [](std::string heading) { return heading.substr(heading.find(' ') + 1); };
+  const auto named = [](const std::string& heading) {
+    return heading.substr(heading.find(' ') + 1);
+  };
   switch (run.policy) {
     case Policy::kSjf:
       return full ? named(trace::kHeadingSjf) : "SJF";
