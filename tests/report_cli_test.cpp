@@ -121,16 +121,16 @@ TEST(ReportCommand, PublishedTablesThroughThePipeline) {
   const std::string block = side.out.substr(side.out.find("\nCompletion of each process"));
   EXPECT_EQ(block,
             "\nCompletion of each process\n\n"
-            "P1                               3                       4                       3    "
-            "         3              3              3\n"
-            "P2                               9                      18                      17    "
-            "         9             15              -\n"
-            "P3                              13                      17                      11    "
-            "        15              8              -\n"
-            "P4                              18                      20                      20    "
-            "        20             20              -\n"
-            "P5                              20                      15                      19    "
-            "        11             10              -\n");
+            "P1                              3                4                3            3      "
+            "       3         3\n"
+            "P2                              9               18               17            9      "
+            "      15         -\n"
+            "P3                             13               17               11           15      "
+            "       8         -\n"
+            "P4                             18               20               20           20      "
+            "      20         -\n"
+            "P5                             20               15               19           11      "
+            "      10         -\n");
 
   // Priorities without preemption: the listed priority after the burst, and
   // an average wait of 8.2.

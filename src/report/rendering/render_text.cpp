@@ -353,8 +353,11 @@ void renderComparisonText(Output& out, const Comparison& comparison) {
   };
   const auto number = [](std::int64_t v) { return fmt::format("{}", v); };
   // A row per figure, a column per run.
-  std::array<std::pair<std::string_view, std::vector<std::string>>, kComparisonColumns.size()> rows;
+  std::vector<std::pair<std::string_view, std::vector<std::string>>> rows(
+      kComparisonColumns.size());
   for (std::size_t i = 0; i < rows.size(); ++i) rows[i].first = kComparisonColumns[i].heading;
+  // The text names each run's rules on a row of its own, under its policy.
+  std::vector<std::string> rules;
   for (const ComparisonRow& r : comparison.rows) {
     RunSummary named;
     named.policy = r.policy;
@@ -364,8 +367,7 @@ void renderComparisonText(Output& out, const Comparison& comparison) {
     // In the order of kComparisonColumns.
     const std::array<std::string, kComparisonColumns.size()> cells = {
         r.name,
-        (policy.empty() ? std::string("unknown") : policy) +
-            (r.rules == Rules::kTextbook ? " textbook" : ""),
+        policy.empty() ? std::string("unknown") : policy,
         number(r.processes),
         number(r.ticks),
         average(r.turnaround),
@@ -376,7 +378,10 @@ void renderComparisonText(Output& out, const Comparison& comparison) {
         number(r.ranBeforeArrival),
         number(r.workload)};
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i].second.push_back(cells[i]);
+    const std::string namedRules = comparisonSettings(r)[0];
+    rules.push_back(namedRules.empty() ? std::string("-") : namedRules);
   }
+  rows.insert(rows.begin() + 2, {"rules", std::move(rules)});
   // Under the same workload, each process's completion in every run, as a
   // textbook sets the policies side by side.
   std::vector<std::pair<std::string, std::vector<std::string>>> completions;
