@@ -264,8 +264,8 @@ TEST(ReportCommand, ExercisesAndChecksForEveryPolicy) {
     }
     // The avg row's cells stand under the last three columns.
     const std::string header = csv.out.substr(0, csv.out.find('\n'));
-    const std::string before(static_cast<std::size_t>(std::count(header.begin(), header.end(), ',')) - 2,
-                             ',');
+    const std::string before(
+        static_cast<std::size_t>(std::count(header.begin(), header.end(), ',')) - 2, ',');
     writeFile(answers, csv.out + "avg" + before + report["/averages/turnaround"] + "," +
                            report["/averages/waiting"] + "," + report["/averages/response"] +
                            "\ngantt,\"" + chart + "\"\n");

@@ -25,15 +25,15 @@ report::RunSummary runOf(const char* trace) {
 
 // P2 0-1, P1 1-3; and P2 0-1, idle 1-2, P1 2-4.
 const report::RunSummary& smallRun(bool idle) {
-  static const report::RunSummary busy =
-      runOf("Policy: SRTF (shortest remaining time first), textbook rules\n"
-            "Given processes with their id\n1 2 1\n\n0 1 2\n\n\n"
-            "Running Process:2\n\n\nRunning Process:1\n\n\nRunning Process:1\n\n\n");
-  static const report::RunSummary idling =
-      runOf("Policy: SRTF (shortest remaining time first), textbook rules\n"
-            "Given processes with their id\n2 2 1\n\n0 1 2\n\n\n"
-            "Running Process:2\n\n\nIdle\n\n\nRunning Process:1\n\n\n"
-            "Running Process:1\n\n\n");
+  static const report::RunSummary busy = runOf(
+      "Policy: SRTF (shortest remaining time first), textbook rules\n"
+      "Given processes with their id\n1 2 1\n\n0 1 2\n\n\n"
+      "Running Process:2\n\n\nRunning Process:1\n\n\nRunning Process:1\n\n\n");
+  static const report::RunSummary idling = runOf(
+      "Policy: SRTF (shortest remaining time first), textbook rules\n"
+      "Given processes with their id\n2 2 1\n\n0 1 2\n\n\n"
+      "Running Process:2\n\n\nIdle\n\n\nRunning Process:1\n\n\n"
+      "Running Process:1\n\n\n");
   return idle ? idling : busy;
 }
 

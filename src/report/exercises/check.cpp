@@ -39,7 +39,9 @@ CheckResult checkAnswers(const Answers& answers, const RunSummary& run) {
   }
 
   const auto count = [&result](Mark mark) {
-    ++(mark == Mark::kRight ? result.right : mark == Mark::kWrong ? result.wrong : result.unanswered);
+    ++(mark == Mark::kRight   ? result.right
+       : mark == Mark::kWrong ? result.wrong
+                              : result.unanswered);
   };
   // Every cell the sheet asks for is scored: one the answers leave out, by
   // its row or its column, is unanswered.

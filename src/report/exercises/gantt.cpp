@@ -17,7 +17,9 @@ using std::string_view;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isLetterOrDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isLetterOrDigit(char c) {
+  return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 string_view stripped(string_view text) {
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
@@ -63,7 +65,8 @@ std::vector<std::string> chartCells(string_view chart, std::int64_t line) {
       }
       chart = stripped(chart.substr(at + 1));
       if (!chart.empty() && chart.front() != ',') {
-        refuseChart(line, fmt::format("the chart goes on after a closing quote: {}", quoted(chart)));
+        refuseChart(line,
+                    fmt::format("the chart goes on after a closing quote: {}", quoted(chart)));
       }
     } else {
       cell = std::string(chart.substr(0, chart.find(',')));
@@ -85,8 +88,8 @@ std::int64_t tickOf(string_view& text, std::size_t index, string_view segment, s
   text.remove_prefix(digits);
   if (number.empty()) {
     refuseChart(line, fmt::format("segment {} {} is not a segment: expected a process or idle and "
-                             "its ticks, such as \"P2 1-5\" or \"idle 5-6\"",
-                             index, quoted(segment)));
+                                  "its ticks, such as \"P2 1-5\" or \"idle 5-6\"",
+                                  index, quoted(segment)));
   }
   string_view significant = number;
   while (significant.size() > 1 && significant.front() == '0') significant.remove_prefix(1);
@@ -95,7 +98,7 @@ std::int64_t tickOf(string_view& text, std::size_t index, string_view segment, s
   if (significant.size() > largest.size() ||
       (significant.size() == largest.size() && significant > largest)) {
     refuseChart(line, fmt::format("segment {} {}: {} is out of range: expected a tick from 0 to {}",
-                             index, quoted(segment), quoted(number), kLargestAnswer));
+                                  index, quoted(segment), quoted(number), kLargestAnswer));
   }
   return std::strtoll(std::string(significant).c_str(), nullptr, 10);
 }
@@ -103,9 +106,10 @@ std::int64_t tickOf(string_view& text, std::size_t index, string_view segment, s
 // One segment, trimmed: a name, spaces, a tick, a dash, a tick.
 GanttSegment segmentOf(string_view text, std::size_t index, std::int64_t line) {
   const auto malformed = [&] {
-    refuseChart(line, fmt::format("segment {} {} is not a segment: expected a process or idle and its "
-                             "ticks, such as \"P2 1-5\" or \"idle 5-6\"",
-                             index, quoted(text)));
+    refuseChart(line,
+                fmt::format("segment {} {} is not a segment: expected a process or idle and its "
+                            "ticks, such as \"P2 1-5\" or \"idle 5-6\"",
+                            index, quoted(text)));
   };
   GanttSegment segment;
   segment.text = std::string(text);
@@ -123,9 +127,10 @@ GanttSegment segmentOf(string_view text, std::size_t index, std::int64_t line) {
     if (!digits.empty() && (digits.front() == 'P' || digits.front() == 'p')) {
       digits.remove_prefix(1);
     }
-    if (digits.empty() || digits.front() == '0' || !std::all_of(digits.begin(), digits.end(), isDigit)) {
+    if (digits.empty() || digits.front() == '0' ||
+        !std::all_of(digits.begin(), digits.end(), isDigit)) {
       refuseChart(line, fmt::format("segment {} {}: expected a process (3 or P3) or idle, found {}",
-                               index, quoted(text), quoted(name)));
+                                    index, quoted(text), quoted(name)));
     }
     constexpr std::size_t kWidest = 9;  // below the 32-bit limit
     segment.id = digits.size() > kWidest ? -1 : std::atoi(std::string(digits).c_str());
@@ -178,8 +183,9 @@ GanttAnswer readGantt(string_view chart, std::int64_t line) {
       const string_view piece = stripped(pieces.substr(0, comma));
       ++index;
       if (piece.empty()) {
-        refuseChart(line, fmt::format("segment {} is empty: expected segments separated by one comma",
-                                 index));
+        refuseChart(
+            line,
+            fmt::format("segment {} is empty: expected segments separated by one comma", index));
       }
       answer.segments.push_back(segmentOf(piece, index, line));
       if (!answer.text.empty()) answer.text += ", ";
@@ -266,13 +272,15 @@ GanttCheck compareGantt(const GanttAnswer& chart, const RunSummary& run) {
                    fmt::format("{} goes past the end of the run, at tick {}", named(i), run.ticks));
     }
     if (s.id != current->id || s.end > current->end) {
-      return wrong(GanttFault::kDiffers, index, fmt::format("{} differs: {}", named(i), there(*current)));
+      return wrong(GanttFault::kDiffers, index,
+                   fmt::format("{} differs: {}", named(i), there(*current)));
     }
     at = s.end;
     if (s.end < current->end) {
       // A stretch written in pieces: the next piece goes on with it.
       if (i + 1 < count && chart.segments[i + 1].id == s.id) continue;
-      return wrong(GanttFault::kDiffers, index, fmt::format("{} differs: {}", named(i), there(*current)));
+      return wrong(GanttFault::kDiffers, index,
+                   fmt::format("{} differs: {}", named(i), there(*current)));
     }
     current = next();
   }

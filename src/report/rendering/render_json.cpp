@@ -315,9 +315,10 @@ void renderCheckJson(Output& out, const CheckResult& result) {
   chart["answer"] = gantt.mark == Mark::kUnanswered ? nlohmann::ordered_json(nullptr)
                                                     : nlohmann::ordered_json(gantt.answer);
   const char* fault = faultName(gantt.fault);
-  chart["fault"] = fault == nullptr ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(fault);
-  chart["segment"] = gantt.segment == 0 ? nlohmann::ordered_json(nullptr)
-                                        : nlohmann::ordered_json(gantt.segment);
+  chart["fault"] =
+      fault == nullptr ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(fault);
+  chart["segment"] =
+      gantt.segment == 0 ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(gantt.segment);
   chart["message"] = gantt.message.empty() ? nlohmann::ordered_json(nullptr)
                                            : nlohmann::ordered_json(gantt.message);
   doc[std::string(kGanttKey)] = std::move(chart);
