@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "check_result.h"
 #include "run_wording.h"
 
 namespace report {
