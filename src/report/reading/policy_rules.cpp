@@ -122,11 +122,8 @@ void PolicyRules::tick(std::int64_t tick, int id, const std::vector<ProcessRun>&
           "processor away only when the quantum runs out",
           runs, label(held), counted(used_, "tick", "ticks"), settings_.quantum, want.remaining);
     } else if (expected == held) {
-      message = fmt::format(
-          "{}, but {} has not finished ({} left): {} lets a process that starts "
-          "run to its end",
-          runs, label(held), want.remaining,
-          policy_ == Policy::kFcfs ? "FCFS" : "priority without preemption");
+      message = fmt::format("{}, but {} has not finished ({} left): {}", runs, label(held),
+                            want.remaining, runsToItsEnd(policy_));
     } else if (id == held && requeued) {
       message = fmt::format(
           "{} for a {} tick on end, past its quantum of {}, while {} waits: when the quantum runs "
