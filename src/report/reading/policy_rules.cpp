@@ -121,6 +121,11 @@ void PolicyRules::tick(std::int64_t tick, int id, const std::vector<ProcessRun>&
           "{}, but {} has run {} of its quantum of {} and has {} left: round robin takes the "
           "processor away only when the quantum runs out",
           runs, label(held), counted(used_, "tick", "ticks"), settings_.quantum, want.remaining);
+    } else if (expected == held && policy_ == Policy::kPriorityPreemptive) {
+      message = fmt::format(
+          "{}, but {} (priority {}) has not finished ({} left) and nobody waiting has a higher "
+          "priority: only a higher priority takes the processor",
+          runs, label(held), want.priority, want.remaining);
     } else if (expected == held) {
       message = fmt::format("{}, but {} has not finished ({} left): {}", runs, label(held),
                             want.remaining, runsToItsEnd(policy_));
