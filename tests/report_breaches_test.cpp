@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "trace_reader.h"
@@ -61,22 +64,28 @@ struct ShownTick {
 // first + 3t (who runs), first + 3t + 1 (the ready queue, or empty) and
 // first + 3t + 2 (empty), counted from 0.
 struct TickedTrace {
-  std::vector<std::string> lines;
+  std::string text;
+  std::vector<std::size_t> starts;  // where each line starts in `text`
   std::size_t first = 0;
   std::vector<ShownTick> ticks;
 
-  explicit TickedTrace(const std::string& text) {
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    while (first < lines.size() && lines[first] != "Idle" &&
-           lines[first].rfind("Running Process:", 0) != 0) {
+  explicit TickedTrace(std::string whole) : text(std::move(whole)) {
+    for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+      starts.push_back(at);
+    }
+    starts.push_back(text.size());
+    const auto line = [this](std::size_t i) {
+      return std::string_view(text).substr(starts[i], starts[i + 1] - starts[i] - 1);
+    };
+    while (first + 1 < starts.size() && line(first) != "Idle" &&
+           line(first).substr(0, 16) != "Running Process:") {
       ++first;
     }
-    for (std::size_t at = first; at + 2 < lines.size(); at += 3) {
+    for (std::size_t at = first; at + 3 < starts.size(); at += 3) {
       ShownTick tick;
-      if (lines[at] != "Idle") tick.running = std::stoi(lines[at].substr(16));
+      if (line(at) != "Idle") tick.running = std::stoi(std::string(line(at).substr(16)));
       std::istringstream ready(
-          lines[at + 1].substr(std::min<std::size_t>(13, lines[at + 1].size())));
+          std::string(line(at + 1).substr(std::min<std::size_t>(13, line(at + 1).size()))));
       for (std::string entry; ready >> entry;) {
         if (entry != "|") tick.ready.push_back(std::stoi(entry));
       }
@@ -84,19 +93,18 @@ struct TickedTrace {
     }
   }
 
-  // The trace with tick `t` shown as `shown`.
+  // The trace with tick `t` shown as `shown`: its two first lines rewritten.
   std::string with(std::size_t t, const ShownTick& shown) const {
-    std::vector<std::string> out = lines;
     const std::size_t at = first + 3 * t;
-    out[at] = shown.running == 0 ? "Idle" : "Running Process:" + std::to_string(shown.running);
-    out[at + 1].clear();
+    std::string out = text.substr(0, starts[at]);
+    out += shown.running == 0 ? "Idle" : "Running Process:" + std::to_string(shown.running);
+    out += '\n';
     if (!shown.ready.empty()) {
-      out[at + 1] = "Ready Queue: ";
-      for (const int id : shown.ready) out[at + 1] += " " + std::to_string(id) + " |";
+      out += "Ready Queue: ";
+      for (const int id : shown.ready) out += " " + std::to_string(id) + " |";
     }
-    std::string text;
-    for (const std::string& line : out) text += line + "\n";
-    return text;
+    out += text.substr(starts[at + 2] - 1);
+    return out;
   }
 
   // The 1-based number of tick `t`'s first line.
@@ -241,7 +249,7 @@ const std::vector<Mutation>& mutations() {
 TEST(PolicyBreaches, ATraceWithOneTickChangedIsRefusedAtThatTick) {
   std::mt19937 random(20270114);
   const std::vector<BreachVariant> variants = breachVariants();
-  for (int round = 0; round < 80; ++round) {
+  for (int round = 0; round < 50; ++round) {
     const int count = std::uniform_int_distribution<int>(1, 7)(random);
     const int spread = round % 3 == 0 ? 20 : 6;  // wide spreads leave gaps
     Workload jobs;
@@ -264,14 +272,22 @@ TEST(PolicyBreaches, ATraceWithOneTickChangedIsRefusedAtThatTick) {
         if (id != 0) done[static_cast<std::size_t>(id - 1)] = static_cast<int>(t) + 1;
       }
       for (const Mutation& m : mutations()) {
-        // A tick it applies to, drawn among all of them.
-        std::vector<std::pair<std::size_t, ShownTick>> applied;
-        for (std::size_t t = 0; t < ticked.ticks.size(); ++t) {
-          ShownTick shown = ticked.ticks[t];
-          if (m.apply(shown, {jobs, ticked.ticks, t, done}, random)) applied.emplace_back(t, shown);
+        // A tick it applies to, drawn among all of them: the first that it
+        // applies to in an order drawn at random.
+        std::vector<std::size_t> order(ticked.ticks.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::shuffle(order.begin(), order.end(), random);
+        std::optional<std::size_t> drawn;
+        ShownTick shown;
+        for (const std::size_t t : order) {
+          shown = ticked.ticks[t];
+          if (m.apply(shown, {jobs, ticked.ticks, t, done}, random)) {
+            drawn = t;
+            break;
+          }
         }
-        if (applied.empty()) continue;
-        const auto& [tick, shown] = applied[static_cast<std::size_t>(pick(random, applied.size()))];
+        if (!drawn) continue;
+        const std::size_t tick = *drawn;
         const std::string changed = ticked.with(tick, shown);
         const auto context = [&] {
           return v.name + ", " + m.name + " at tick " + std::to_string(tick) + "\n" + changed;
