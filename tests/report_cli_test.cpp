@@ -224,6 +224,10 @@ TEST(ReportCommand, EveryPolicysTicksAreHeldToItsRules) {
        {{11, "Running Process:1"}, {12, "Ready Queue:  2 |"}},
        "11: tick 1 runs P1 (priority 2) while P2 (priority 1) waits: a higher priority takes "
        "the processor"},
+      {"priority-preemptive --processes 0:3:2,1:2:2",
+       {{11, "Running Process:2"}, {12, "Ready Queue:  1 |"}},
+       "11: tick 1 runs P2, but P1 (priority 2) has not finished (2 left) and nobody waiting has "
+       "a higher priority: only a higher priority takes the processor"},
       {"priority --processes 0:3:2,1:2:1",
        {{11, "Running Process:2"}, {12, "Ready Queue:  1 |"}},
        "11: tick 1 runs P2, but P1 has not finished (2 left): priority without preemption lets "

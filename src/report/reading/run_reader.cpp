@@ -312,10 +312,8 @@ void RunReader::runningLine(string_view text) {
               : 0;
   if (run_.policy == Policy::kSjf && dispatched_ && kept_ != 0) {
     const ProcessRun& left = run_.processes[static_cast<std::size_t>(kept_ - 1)];
-    fail(
-        fmt::format("tick {} runs {}, but {} has not finished ({} left): SJF lets a process that "
-                    "starts run to its end",
-                    tick, label(process.id), label(left.id), left.remaining));
+    fail(fmt::format("tick {} runs {}, but {} has not finished ({} left): {}", tick,
+                     label(process.id), label(left.id), left.remaining, runsToItsEnd(run_.policy)));
   }
   judged_ = run_.policy == Policy::kSrtf || (run_.policy == Policy::kSjf && dispatched_);
   const auto index = static_cast<std::uint32_t>(id - 1);
@@ -441,9 +439,9 @@ void RunReader::judgeTie(const ProcessRun& first) const {
   const char* const runs = run_.policy == Policy::kSjf ? "starts" : "runs";
   // Under SJF the process of the tick before has always finished here.
   if (kept_ != 0 && run_.processes[static_cast<std::size_t>(kept_ - 1)].remaining == left) {
-    fail(fmt::format("tick {} runs {} in place of {}, which ran tick {} and has {} too: on a tie "
-                     "the running process keeps the processor",
-                     tick, claimed(run_.policy, {runner.id, left}), label(kept_), tick - 1, tied),
+    fail(fmt::format("tick {} runs {} in place of {}, which ran tick {} and has {} too: {}", tick,
+                     claimed(run_.policy, {runner.id, left}), label(kept_), tick - 1, tied,
+                     kTieKeeps),
          1);
   }
   const std::string found = fmt::format("tick {} {} {} ({}, arrived at {})", tick, runs,
