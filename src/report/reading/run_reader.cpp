@@ -376,7 +376,15 @@ void RunReader::readyLine(string_view text) {
       const ProcessRun& other = run_.processes[index];
       least = std::min(least, rank(claimOf(other.arrival, other.remaining), now));
       if (explained != nullptr && other.arrival <= tick) {
-        keepLeast(*explained, {other.id, other.remaining});
+        if (ordered) {
+          // Under the textbook rules the queue lists them in the order they
+          // would run (for SJF and SRTF, least work left first): its first ones.
+          if (static_cast<std::size_t>(explained->waiting) < Dispatch::kShown) {
+            explained->shown[explained->waiting] = {other.id, other.remaining};
+          }
+        } else {
+          keepLeast(*explained, {other.id, other.remaining});
+        }
         ++explained->waiting;
       }
     }
