@@ -52,7 +52,8 @@ build: deps
 	cmake --preset dev
 	cmake --build --preset dev
 
-# Configure, build and test the dev build, then the sanitizer build.
+# Configure, build and test the dev build, then its sanitized twins (built in
+# the same folder, sharing what is not instrumented).
 test: deps
 	cmake --workflow --preset dev
 	cmake --workflow --preset sanitize
@@ -76,7 +77,7 @@ fuzz: deps
 	  build/fuzz/answers_corpus tests/fuzz/answers_corpus
 
 # clang-tidy (checks in .clang-tidy) and cppcheck over every source, with the
-# compile commands of the dev build (without its precompiled headers). Headers are checked as their own files too.
+# compile commands of the dev build (without its unity units). Headers are checked as their own files too.
 # cppcheck findings left out: a header checked alone cannot see the files that
 # use its struct's members; and "use an algorithm" is taste, not a fault.
 CPPCHECK_SUPPRESS = --suppress='unusedStructMember:*.h' --suppress=useStlAlgorithm

@@ -18,6 +18,7 @@
 
 #include "json_doc.h"
 #include "made_up_trace.h"
+#include "program_paths.h"
 #include "report_command.h"
 #include "scratch_files.h"
 #include "write_run.h"
@@ -618,9 +619,9 @@ void writeListing(const std::string& path, int processes) {
 // that every table that doubles in steps grows alike.) Where memory runs
 // out, it says so in one line naming the trace.
 TEST(ReportCommand, MemoryGrowsByTheDocumentedBytesAProcess) {
-#if defined(SCHEDULER_SANITIZED)
-  GTEST_SKIP() << "the sanitizer's own memory would be measured with the report's";
-#endif
+  if (program_paths::sanitized) {
+    GTEST_SKIP() << "the sanitizer's own memory would be measured with the report's";
+  }
   constexpr int kFew = 25000;
   constexpr int kMany = 100000;
   constexpr double kDocumentedBytes = 160;
@@ -656,9 +657,9 @@ TEST(ReportCommand, MemoryGrowsByTheDocumentedBytesAProcess) {
 // grow: the first of two processes runs 10,000 or 100,000 ticks with the
 // other in every ready queue, then the other runs to its end.
 TEST(ReportCommand, MemoryDoesNotGrowWithTicks) {
-#if defined(SCHEDULER_SANITIZED)
-  GTEST_SKIP() << "the sanitizer's own memory would be measured with the report's";
-#endif
+  if (program_paths::sanitized) {
+    GTEST_SKIP() << "the sanitizer's own memory would be measured with the report's";
+  }
   constexpr long kMarginKiB = 512;
   const std::string shorter = scratchPath("shorter.txt");
   const std::string longer = scratchPath("longer.txt");
