@@ -34,6 +34,9 @@ class IdTexts {
   // Writes " <id> |" at `out`, returns its end. Writes up to IdText::kSize bytes.
   char* putEntry(char* out, int id) const;
 
+  // The length of " <id> |".
+  std::size_t entrySize(int id) const { return find(id).size(); }
+
   // Writes the id's number alone at `out`, returns its end. Writes up to
   // IdText::kSize bytes.
   char* putNumber(char* out, int id) const;
