@@ -25,11 +25,11 @@ void ReadyText::pushBack(int id) {
 void ReadyText::insert(std::size_t offset, int id) {
   char entry[IdText::kSize];
   const std::size_t width = static_cast<std::size_t>(ids_.putEntry(entry, id) - entry);
-  if (begin_ < kLead + width && end_ + width + kTail > bytes_.size()) compact();
-  // Compacting leaves room behind.
+  // The shorter side moves, if there is room for it. There is always room on
+  // one side: with no room ahead, the text ends in the first half of the
+  // buffer, which holds twice the widest queue.
   const bool roomAhead = begin_ >= kLead + width;
   const bool roomBehind = end_ + width + kTail <= bytes_.size();
-  // The shorter side moves, if it can.
   if (roomAhead && (offset <= size() - offset || !roomBehind)) {
     std::memmove(bytes_.data() + begin_ - width, bytes_.data() + begin_, offset);
     begin_ -= width;

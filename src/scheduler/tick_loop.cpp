@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -479,7 +480,7 @@ void runPolicyTicks(std::int64_t firstTick, int ticks, Policy policy,
   std::size_t widest = 0;
   for (const process* p : coming) widest += ids.entrySize(p->id);
   WaitingQueue waiting(rule, settings, widest, ids);
-  const std::string_view idle = "Idle\n\n\n";
+  const std::string idle = std::string(trace::kIdle) + '\n' + trace::kTickEnd;
   BatchedOutput out;
 
   const bool quantum = policy == Policy::kRoundRobin;
