@@ -87,11 +87,10 @@ std::vector<Comparison> textbookRuns(int count) {
     settings.quantum = run.quantum;
     for (const Job& job : jobs) settings.priorities.push_back(job.priority);
     const Policy policy = run.policy;
-    out.push_back({run.name, "textbook", std::move(jobs),
-                   [policy, settings](int ticks) { runPolicyTicks(0, ticks, policy, settings); },
-                   [policy, settings](int ticks) {
-                     runPlainPolicyTicks(0, ticks, policy, settings);
-                   }});
+    out.push_back(
+        {run.name, "textbook", std::move(jobs),
+         [policy, settings](int ticks) { runPolicyTicks(0, ticks, policy, settings); },
+         [policy, settings](int ticks) { runPlainPolicyTicks(0, ticks, policy, settings); }});
   }
   return out;
 }

@@ -42,7 +42,14 @@ class IdTexts {
   char* putNumber(char* out, int id) const;
 
  private:
-  const IdText& find(int id) const;
+  // Inline, as the loops look an id up for every entry they write or skip:
+  // only for speed.
+  const IdText& find(int id) const {
+    const auto index = static_cast<std::size_t>(id);
+    return index < texts_.size() ? texts_[index] : formatted(id);
+  }
+  // The text of an id outside the table, made when asked for.
+  const IdText& formatted(int id) const;
 
   std::vector<IdText> texts_;
   mutable IdText spare_{0};
