@@ -99,8 +99,8 @@ struct TerminalRun {
 TerminalRun runAtATerminal(const std::vector<std::string>& args, const std::string& answers) {
   TerminalRun run;
   const std::string log = scratchPath("terminal.strace");
-  std::vector<const char*> argv = {"strace", "-qq",        "-e", "trace=write", "-e",
-                                   "signal=none", "-o", log.c_str(), SCHEDULER_PATH};
+  std::vector<const char*> argv = {"strace",      "-qq", "-e",        "trace=write", "-e",
+                                   "signal=none", "-o",  log.c_str(), SCHEDULER_PATH};
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   argv.push_back(nullptr);
   int terminal = -1;

@@ -516,7 +516,8 @@ void runPolicyTicks(std::int64_t firstTick, int ticks, Policy policy,
 
     std::int64_t stretch = std::min<std::int64_t>(ticks - ranTicks, untilArrival);
     if (running->burst > 0) stretch = std::min<std::int64_t>(stretch, running->burst);
-    if (quantum && !waiting.empty()) stretch = std::min(stretch, std::int64_t{settings.quantum - ran});
+    if (quantum && !waiting.empty())
+      stretch = std::min(stretch, std::int64_t{settings.quantum - ran});
     out.putTicks(waiting.tick(running->id), stretch);
 
     const int ticksRun = static_cast<int>(stretch);
@@ -524,8 +525,7 @@ void runPolicyTicks(std::int64_t firstTick, int ticks, Policy policy,
     ranTicks += ticksRun;
     // Alone under round robin, the process starts a fresh quantum at each
     // end of one.
-    ran = quantum && waiting.empty() ? (ran + ticksRun - 1) % settings.quantum + 1
-                                     : ran + ticksRun;
+    ran = quantum && waiting.empty() ? (ran + ticksRun - 1) % settings.quantum + 1 : ran + ticksRun;
     running->burst -= ticksRun;
     if (running->burst == 0) {
       --unfinished;
