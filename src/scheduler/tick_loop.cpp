@@ -484,6 +484,9 @@ void runPolicyTicks(std::int64_t firstTick, int ticks, Policy policy,
   BatchedOutput out;
 
   const bool quantum = policy == Policy::kRoundRobin;
+  // A quantum below 1 gives the plain loop a quantum of 1: a process then
+  // runs one tick at a time.
+  const int quantumTicks = std::max(settings.quantum, 1);
   process* running = nullptr;  // the last tick's process while it has work left
   int ran = 0;                 // its ticks on end
   int ranTicks = 0;
@@ -517,7 +520,7 @@ void runPolicyTicks(std::int64_t firstTick, int ticks, Policy policy,
     std::int64_t stretch = std::min<std::int64_t>(ticks - ranTicks, untilArrival);
     if (running->burst > 0) stretch = std::min<std::int64_t>(stretch, running->burst);
     if (quantum && !waiting.empty())
-      stretch = std::min(stretch, std::int64_t{settings.quantum - ran});
+      stretch = std::min(stretch, std::int64_t{quantumTicks - ran});
     out.putTicks(waiting.tick(running->id), stretch);
 
     const int ticksRun = static_cast<int>(stretch);
@@ -525,7 +528,7 @@ void runPolicyTicks(std::int64_t firstTick, int ticks, Policy policy,
     ranTicks += ticksRun;
     // Alone under round robin, the process starts a fresh quantum at each
     // end of one.
-    ran = quantum && waiting.empty() ? (ran + ticksRun - 1) % settings.quantum + 1 : ran + ticksRun;
+    ran = quantum && waiting.empty() ? (ran + ticksRun - 1) % quantumTicks + 1 : ran + ticksRun;
     running->burst -= ticksRun;
     if (running->burst == 0) {
       --unfinished;
