@@ -327,6 +327,7 @@ TEST(PolicyLoopCopies, MatchThePlainLoopWhereEventsMeet) {
       {"many arrive at once", manyAtOnce},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     for (const Variant& v : everyVariant()) {
       const int total = totalBurst(c.jobs);
       for (int ticks = 0; ticks <= total; ++ticks) {

@@ -435,7 +435,7 @@ class WaitingQueue {
   // Where the entry of the process at `at` starts in the text: the widths of
   // the entries ahead of it, or the text's size less those behind it,
   // whichever are fewer.
-  std::size_t offsetOf(std::deque<process*>::const_iterator at) const {
+  std::size_t offsetOf(const std::deque<process*>::const_iterator& at) const {
     std::size_t width = 0;
     if (at - order_.begin() <= order_.end() - at) {
       for (auto p = order_.begin(); p != at; ++p) width += ids_.entrySize((*p)->id);
@@ -519,8 +519,9 @@ void runPolicyTicks(std::int64_t firstTick, int ticks, Policy policy,
 
     std::int64_t stretch = std::min<std::int64_t>(ticks - ranTicks, untilArrival);
     if (running->burst > 0) stretch = std::min<std::int64_t>(stretch, running->burst);
-    if (quantum && !waiting.empty())
+    if (quantum && !waiting.empty()) {
       stretch = std::min(stretch, std::int64_t{quantumTicks - ran});
+    }
     out.putTicks(waiting.tick(running->id), stretch);
 
     const int ticksRun = static_cast<int>(stretch);
