@@ -224,6 +224,10 @@ TEST(ReportCommand, EveryPolicysTicksAreHeldToItsRules) {
        {{11, "Running Process:1"}, {12, "Ready Queue:  2 |"}},
        "11: tick 1 runs P1 (priority 2) while P2 (priority 1) waits: a higher priority takes "
        "the processor"},
+      {"priority-preemptive --processes 0:3:2,1:2:2",
+       {{11, "Running Process:2"}, {12, "Ready Queue:  1 |"}},
+       "11: tick 1 runs P2, but P1 (priority 2) has not finished (2 left) and nobody waiting has "
+       "a higher priority: only a higher priority takes the processor"},
       {"priority --processes 0:3:2,1:2:1",
        {{11, "Running Process:2"}, {12, "Ready Queue:  1 |"}},
        "11: tick 1 runs P2, but P1 has not finished (2 left): priority without preemption lets "
@@ -256,8 +260,9 @@ TEST(ReportCommand, EveryPolicysTicksAreHeldToItsRules) {
 }
 
 // Every policy's exercise sheet states its rules with its settings, and the
-// report's own CSV checks as all right, the listed priority included; a
-// priority that is not the trace's is refused.
+// report's own figures check as all right: its CSV, the listed priority
+// included, with the averages and the chart from its JSON; a priority that
+// is not the trace's is refused.
 TEST(ReportCommand, ExercisesAndChecksForEveryPolicy) {
   const std::string trace = scratchPath("policy-exercise.txt");
   const std::string answers = scratchPath("policy-answers.csv");
@@ -278,15 +283,30 @@ TEST(ReportCommand, ExercisesAndChecksForEveryPolicy) {
     const Result sheet = run("\"$REPORT\" --exercise '" + trace + "'");
     ASSERT_EQ(sheet.status, 0) << sheet.err;
     EXPECT_NE(sheet.out.find(rules), std::string::npos) << sheet.out;
-    ASSERT_EQ(run("\"$REPORT\" --format csv '" + trace + "' > '" + answers + "'").status, 0);
+    const Result csv = run("\"$REPORT\" --format csv '" + trace + "'");
+    const JsonDoc report(run("\"$REPORT\" --format json '" + trace + "'").out);
+    std::string chart;
+    for (std::size_t i = 0; i < report.size("/segments"); ++i) {
+      const std::string at = "/segments/" + std::to_string(i);
+      const std::int64_t id = report.integer(at + "/id");
+      chart += (i > 0 ? ", " : "") + (id == 0 ? std::string("idle") : "P" + std::to_string(id)) +
+               " " + report[at + "/start"] + "-" + report[at + "/end"];
+    }
+    // The avg row's cells stand under the last three columns.
+    const std::string header = csv.out.substr(0, csv.out.find('\n'));
+    const std::string before(
+        static_cast<std::size_t>(std::count(header.begin(), header.end(), ',')) - 2, ',');
+    writeFile(answers, csv.out + "avg" + before + report["/averages/turnaround"] + "," +
+                           report["/averages/waiting"] + "," + report["/averages/response"] +
+                           "\ngantt,\"" + chart + "\"\n");
     const Result check = run("\"$REPORT\" --check '" + answers + "' '" + trace + "'");
     EXPECT_EQ(check.status, 0) << check.out << check.err;
-    EXPECT_NE(check.out.find("15 of 15 right"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("19 of 19 right"), std::string::npos) << check.out;
   }
   const Result blank = run("\"$REPORT\" --exercise --format csv '" + trace + "'");
   EXPECT_EQ(blank.out,
             "id,arrival,burst,priority,first_run,completion,turnaround,waiting,response\n"
-            "1,0,3,1,,,,,\n2,2,6,2,,,,,\n3,4,4,3,,,,,\navg,,,,,,,,\n");
+            "1,0,3,1,,,,,\n2,2,6,2,,,,,\n3,4,4,3,,,,,\navg,,,,,,,,\ngantt,\n");
   writeFile(answers, "id,priority,completion\n1,1,3\n2,5,9\n");
   const Result wrong = run("\"$REPORT\" --check '" + answers + "' '" + trace + "'");
   EXPECT_EQ(wrong.status, 2);
@@ -779,3 +799,21 @@ TEST(ReportCommand, HelpAndVersionGoToStandardOutput) {
 }
 
 }  // namespace
+
+// A dispatch names those waiting in the order they would run: the queue's
+// order, not the least work left, under FCFS, round robin and priority.
+TEST(ReportCommand, ExplainsTheWaitingInTheQueuesOrder) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"fcfs -l 0:3,0:5,0:1",
+       "runs first: the first in the ready queue; waiting: P2 (5 left) and P3"},
+      {"priority -l 0:3:2,0:5:1,0:1:3",
+       "runs first: the highest priority, 1; waiting: P1 (3 left) and"},
+      {"rr -q 2 -l 0:3,1:4,2:2", "first in the ready queue; waiting: P3 (2 left) and P1 (1"},
+  };
+  for (const auto& [options, line] : cases) {
+    SCOPED_TRACE(options);
+    const Result r = run("\"$SCHEDULER\" -p " + options + " | \"$REPORT\" --explain --width 200");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
+  }
+}

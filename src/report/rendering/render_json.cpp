@@ -131,6 +131,37 @@ Json eventJson(const RunSummary& run, const Event& e) {
       j["waiting_count"] = d.waiting;
       break;
     }
+    case Event::Kind::kKeeps:
+    case Event::Kind::kQuantumEnd: {
+      const Decision& d = *e.decision;
+      const bool keeps = e.kind == Event::Kind::kKeeps;
+      const bool byPriority =
+          run.policy == Policy::kPriority || run.policy == Policy::kPriorityPreemptive;
+      j["event"] = keeps ? "keeps" : "quantum_end";
+      j["id"] = p.id;
+      j["left"] = d.left;
+      if (byPriority) j["priority"] = p.priority;
+      Json arrivals = Json::array();
+      for (const Claim& c : *d.arrivals) {
+        Json a{{"id", c.id}, {"left", c.left}};
+        if (byPriority) a["priority"] = run.processes[static_cast<std::size_t>(c.id - 1)].priority;
+        arrivals.push_back(a);
+      }
+      j["arrivals"] = arrivals;
+      const auto idOrNull = [](int id) { return id == 0 ? Json(nullptr) : Json(id); };
+      if (keeps && run.policy == Policy::kRoundRobin) {
+        j["quantum_used"] = d.used;
+        j["behind"] = idOrNull(d.behind);
+      }
+      if (!keeps) {
+        const Requeued place = requeuedAt(run, d);
+        j["quantum"] = run.settings.quantum;
+        j["behind"] = idOrNull(place.behind);
+        j["ahead_of"] = idOrNull(place.aheadOf);
+        j["fresh_quantum"] = d.fresh;
+      }
+      break;
+    }
     case Event::Kind::kIdle:  // told above
       break;
   }
@@ -240,6 +271,40 @@ void renderJsonRuns(Output& out, const std::vector<NamedRun>& runs, const Compar
   json.end();
 }
 
+namespace {
+
+const char* markName(Mark mark) {
+  return mark == Mark::kRight ? "right" : mark == Mark::kWrong ? "wrong" : "unanswered";
+}
+
+const char* faultName(GanttFault fault) {
+  switch (fault) {
+    case GanttFault::kDiffers:
+      return "differs";
+    case GanttFault::kUnknownProcess:
+      return "unknown_process";
+    case GanttFault::kEmpty:
+      return "empty_segment";
+    case GanttFault::kOutOfOrder:
+      return "out_of_order";
+    case GanttFault::kOverlaps:
+      return "overlaps";
+    case GanttFault::kMissingIdle:
+      return "missing_idle";
+    case GanttFault::kGap:
+      return "gap";
+    case GanttFault::kPastEnd:
+      return "past_end";
+    case GanttFault::kStopsEarly:
+      return "stops_early";
+    case GanttFault::kNone:
+      break;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 // The check of a learner's answers, written here so that the JSON library is
 // parsed by this one source (build time only).
 void renderCheckJson(Output& out, const CheckResult& result) {
@@ -258,9 +323,7 @@ void renderCheckJson(Output& out, const CheckResult& result) {
       item[id] = cell.id;
     }
     item["column"] = std::string(kColumns[cell.column].key);
-    item["result"] = cell.mark == Mark::kRight   ? "right"
-                     : cell.mark == Mark::kWrong ? "wrong"
-                                                 : "unanswered";
+    item["result"] = markName(cell.mark);
     // A whole answer is written as an integer (the reader keeps it within one).
     if (cell.given && !cell.average && cell.whole) {
       item["answer"] = static_cast<std::int64_t>(*cell.given);
@@ -277,6 +340,19 @@ void renderCheckJson(Output& out, const CheckResult& result) {
     cells.push_back(std::move(item));
   }
   doc["cells"] = std::move(cells);
+  const GanttCheck& gantt = result.gantt;
+  nlohmann::ordered_json chart;
+  chart["result"] = markName(gantt.mark);
+  chart["answer"] = gantt.mark == Mark::kUnanswered ? nlohmann::ordered_json(nullptr)
+                                                    : nlohmann::ordered_json(gantt.answer);
+  const char* fault = faultName(gantt.fault);
+  chart["fault"] =
+      fault == nullptr ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(fault);
+  chart["segment"] =
+      gantt.segment == 0 ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(gantt.segment);
+  chart["message"] = gantt.message.empty() ? nlohmann::ordered_json(nullptr)
+                                           : nlohmann::ordered_json(gantt.message);
+  doc[std::string(kGanttKey)] = std::move(chart);
   doc["notes"] = result.notes;
   out.print("{}\n", doc.dump(2));
 }
