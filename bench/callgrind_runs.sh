@@ -20,11 +20,11 @@ count() {
   instructions=$(printf '%b' "$input" |
     valgrind --tool=callgrind --callgrind-out-file="$out" "$program" "$@" 2>&1 >/dev/null |
     sed -n 's/.*refs: *\([0-9,]*\).*/\1/p' | tr -d ,)
-  printf '%-40s %13s %13s %6.3f\n' "$name" "$instructions" "$bytes" \
+  printf '%-50s %13s %13s %6.3f\n' "$name" "$instructions" "$bytes" \
     "$(echo "$instructions / $bytes" | bc -l)"
 }
 
-printf '%-40s %13s %13s %6s\n' run instructions bytes 'a byte'
+printf '%-50s %13s %13s %6s\n' run instructions bytes 'a byte'
 for policy in fcfs sjf srtf priority priority-preemptive; do
   count "--policy $policy --count 2000 --seed 1" "" --policy "$policy" --count 2000 --seed 1
 done
@@ -32,5 +32,5 @@ for quantum in 1 4; do
   count "--policy rr --quantum $quantum --count 2000 --seed 1" "" \
     --policy rr --quantum "$quantum" --count 2000 --seed 1
 done
-count "printf '2000\\\\n2\\\\n' |" '2000\n2\n'
-count "printf '2000\\\\n1\\\\n' |" '2000\n1\n'
+count 'printf '"'"'2000\n2\n'"'"' |' '2000\n2\n'
+count 'printf '"'"'2000\n1\n'"'"' |' '2000\n1\n'
