@@ -1,8 +1,6 @@
 #include "settled_ticks.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,7 +9,6 @@
 #include "batched_output.h"
 #include "last_group_turn.h"
 #include "process_queue.h"
-#include "stream_error.h"
 #include "trace_format.h"
 
 // Why a tick can be written from a few ready-made texts.
