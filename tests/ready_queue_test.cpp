@@ -32,6 +32,12 @@ std::vector<std::uint32_t> indicesOf(std::vector<std::uint32_t> ids) {
   return ids;
 }
 
+// What the scanner tells of the last queue's processes, as a vector.
+std::vector<std::uint32_t> listedBy(ReadyQueueScanner& scanner, const std::string& text) {
+  const ReadyQueueScanner::Listed listed = scanner.processes(text, kPrefix.size());
+  return {listed.begin(), listed.end()};
+}
+
 // Scans `text` from a buffer of its own exact size, so that the sanitizer
 // build catches a read past its end.
 ReadyQueueScanner::Scan scanAlone(ReadyQueueScanner& scanner, const std::string& text,
@@ -83,7 +89,7 @@ TEST(ReadyQueueScanner, ReadsEveryEntryWhereverTheBlocksFall) {
       const ReadyQueueScanner::Scan scan = scanAlone(scanner, text, ++tick, record);
       EXPECT_EQ(scan.stop, ReadyQueueScanner::Stop::kEnd) << "at " << scan.at;
       EXPECT_EQ(scanner.size(), ids.size());
-      EXPECT_EQ(scanner.processes(text, kPrefix.size()), indicesOf(ids));
+      EXPECT_EQ(listedBy(scanner, text), indicesOf(ids));
     }
   }
 }
@@ -106,7 +112,7 @@ TEST(ReadyQueueScanner, FindsEveryProcessOnceATick) {
   EXPECT_EQ(again.stop, ReadyQueueScanner::Stop::kBarred);
   EXPECT_EQ(again.at, kPrefix.size() + entriesOf({ids[5], ids[1], ids[9]}).size());
   EXPECT_EQ(again.index, ids[5] - 1);
-  EXPECT_EQ(scanner.processes(twice, kPrefix.size()), indicesOf({ids[5], ids[1], ids[9]}));
+  EXPECT_EQ(listedBy(scanner, twice), indicesOf({ids[5], ids[1], ids[9]}));
 
   scanner.bar(ids[2] - 1, ReadyQueueScanner::kNever);
   for (const std::int64_t tick : {3, 4}) {

@@ -43,14 +43,30 @@ bool PolicyRules::before(const ProcessRun& a, const ProcessRun& b) const {
 // A process enters the ready queue: at its tail, or under priority at its
 // place by priority.
 void PolicyRules::enter(int id, const std::vector<ProcessRun>& processes) {
-  if (!priorityPolicy(policy_)) {
-    queue_.push_back(id);
-    return;
+  auto at = queue_.end();
+  if (priorityPolicy(policy_)) {
+    const ProcessRun& p = processes[static_cast<std::size_t>(id - 1)];
+    at = queue_.begin();
+    while (at != queue_.end() && !before(p, processes[static_cast<std::size_t>(*at - 1)])) ++at;
   }
-  const ProcessRun& p = processes[static_cast<std::size_t>(id - 1)];
-  auto at = queue_.begin();
-  while (at != queue_.end() && !before(p, processes[static_cast<std::size_t>(*at - 1)])) ++at;
+  if (at == queue_.end()) {
+    joined_.push_back(id);
+  } else {
+    reordered_ = true;
+  }
   queue_.insert(at, id);
+}
+
+// The queue's first leaves it.
+int PolicyRules::popFront() {
+  const int id = queue_.front();
+  queue_.pop_front();
+  if (left_ < seenSize_) {
+    ++left_;
+  } else if (!joined_.empty()) {
+    joined_.erase(joined_.begin());
+  }
+  return id;
 }
 
 std::string_view PolicyRules::orderRule() const {
@@ -106,8 +122,7 @@ void PolicyRules::tick(std::int64_t tick, int id, const std::vector<ProcessRun>&
   if (requeued || preempts || held == 0) {
     expected = 0;
     if (!queue_.empty()) {
-      expected = queue_.front();
-      queue_.pop_front();
+      expected = popFront();
     }
     if (preempts) enter(held, processes);
   }
@@ -155,19 +170,21 @@ void PolicyRules::tick(std::int64_t tick, int id, const std::vector<ProcessRun>&
   if (id != 0) ++used_;
 }
 
-void PolicyRules::checkQueue(std::int64_t tick, const std::vector<int>& listed,
-                             const std::vector<ProcessRun>& processes) const {
-  for (std::size_t i = 0; i < listed.size() && i < queue_.size(); ++i) {
-    if (listed[i] == queue_[i]) continue;
-    const ProcessRun& want = processes[static_cast<std::size_t>(queue_[i] - 1)];
+void PolicyRules::checkQueue(std::int64_t tick, ReadyQueueScanner::Listed listed,
+                             const std::vector<ProcessRun>& processes) {
+  std::size_t i = 0;
+  for (auto at = queue_.begin(); i < listed.size() && at != queue_.end(); ++i, ++at) {
+    if (static_cast<int>(listed[i]) + 1 == *at) continue;
+    const ProcessRun& want = processes[static_cast<std::size_t>(*at - 1)];
     throw LineError(
         fmt::format("the ready queue of tick {} lists {} where {} stands{}: {}", tick,
-                    label(listed[i]), label(want.id),
+                    label(static_cast<int>(listed[i]) + 1), label(want.id),
                     priorityPolicy(policy_)
                         ? fmt::format(" (priority {}, arrived at {})", want.priority, want.arrival)
                         : std::string(),
                     orderRule()));
   }
+  seen();
 }
 
 }  // namespace report

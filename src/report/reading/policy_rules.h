@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ready_queue_scanner.h"
 #include "run_summary.h"
 
 namespace report {
@@ -31,14 +32,29 @@ class PolicyRules {
   // The ready queue the policy keeps behind the running process, in order.
   const std::deque<int>& queue() const { return queue_; }
 
-  // Throws LineError when `listed`, the ready queue's ids in order (as many as
-  // queue()), differ from queue().
-  void checkQueue(std::int64_t tick, const std::vector<int>& listed,
-                  const std::vector<ProcessRun>& processes) const;
+  // Throws LineError when `listed`, the ready queue's processes in order (as
+  // many as queue()), differ from queue(). Then the queue counts as seen.
+  void checkQueue(std::int64_t tick, ReadyQueueScanner::Listed listed,
+                  const std::vector<ProcessRun>& processes);
+
+  // How the queue changed since it was last seen, when it changed only by
+  // processes leaving its front and joining its back: so many left, these
+  // joined (only for speed: see RunReader::repeatedQueue()).
+  bool shiftedOnly() const { return !reordered_; }
+  std::size_t leftFront() const { return left_; }
+  const std::vector<int>& joinedBack() const { return joined_; }
+  // The queue as it is now counts as seen.
+  void seen() {
+    seenSize_ = queue_.size();
+    left_ = 0;
+    joined_.clear();
+    reordered_ = false;
+  }
 
  private:
   bool before(const ProcessRun& a, const ProcessRun& b) const;
   void enter(int id, const std::vector<ProcessRun>& processes);
+  int popFront();
   std::string_view orderRule() const;
 
   bool active_ = false;
@@ -48,6 +64,13 @@ class PolicyRules {
   std::size_t next_ = 0;  // processes of byArrival that have not yet entered
   int running_ = 0;       // the process of the tick before; 0 when none
   int used_ = 0;          // its ticks on end under round robin
+  // Since the queue was last seen (see shiftedOnly()): its size then, how many
+  // of those have left its front, who joined its back, and whether any other
+  // change was made.
+  std::size_t seenSize_ = 0;
+  std::size_t left_ = 0;
+  std::vector<int> joined_;
+  bool reordered_ = false;
 };
 
 }  // namespace report

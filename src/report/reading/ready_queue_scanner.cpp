@@ -148,10 +148,9 @@ ReadyQueueScanner::Scan ReadyQueueScanner::scan(std::string_view text, std::size
   recorded_ = record;
   if (!record) return scanEntries<false>(text, from, tick);
   // The shortest entry, " 1 |", takes 4 bytes.
-  processes_.resize((text.size() - from) / 4);
-  const Scan scanned = scanEntries<true>(text, from, tick);
-  processes_.resize(read_);
-  return scanned;
+  const std::size_t most = (text.size() - from) / 4;
+  if (processes_.size() < most) processes_.resize(most);
+  return scanEntries<true>(text, from, tick);
 }
 
 template <bool kRecord>
@@ -239,19 +238,21 @@ std::optional<std::uint32_t> ReadyQueueScanner::find(std::string_view text, std:
   return static_cast<std::uint32_t>(id - 1);
 }
 
-const std::vector<std::uint32_t>& ReadyQueueScanner::processes(std::string_view text,
-                                                               std::size_t from) {
-  if (recorded_) return processes_;
-  // Read again, the plain way.
-  processes_.clear();
-  for (std::size_t at = from; processes_.size() < read_;) {
-    const std::optional<std::string_view> digits = entryDigits(text, at);
-    std::uint32_t id = 0;
-    std::from_chars(digits->data(), digits->data() + digits->size(), id);
-    processes_.push_back(id - 1);
-    at += digits->size() + 3;
+ReadyQueueScanner::Listed ReadyQueueScanner::processes(std::string_view text, std::size_t from) {
+  if (!recorded_) {
+    // Read again, the plain way.
+    if (processes_.size() < read_) processes_.resize(read_);
+    std::size_t at = from;
+    for (std::size_t i = 0; i < read_; ++i) {
+      const std::optional<std::string_view> digits = entryDigits(text, at);
+      std::uint32_t id = 0;
+      std::from_chars(digits->data(), digits->data() + digits->size(), id);
+      processes_[i] = id - 1;
+      at += digits->size() + 3;
+    }
+    recorded_ = true;
   }
-  return processes_;
+  return {processes_.data(), read_};
 }
 
 std::optional<std::string_view> entryDigits(std::string_view text, std::size_t at) {

@@ -48,12 +48,34 @@ class ReadyQueueScanner {
   // `record`, keeps what processes() tells.
   Scan scan(std::string_view text, std::size_t from, std::int64_t tick, bool record);
 
+  // The processes a queue names, in order, each as its id less one.
+  class Listed {
+   public:
+    Listed(const std::uint32_t* first, std::size_t size) : first_(first), size_(size) {}
+    const std::uint32_t* begin() const { return first_; }
+    const std::uint32_t* end() const { return first_ + size_; }
+    std::size_t size() const { return size_; }
+    std::uint32_t front() const { return *first_; }
+    std::uint32_t operator[](std::size_t i) const { return first_[i]; }
+
+   private:
+    const std::uint32_t* first_;
+    std::size_t size_;
+  };
+
+  // Tells that this tick's queue, of `entries` entries, was read another way
+  // (see RunReader::readyLine()): processes() reads them from its text.
+  void took(std::size_t entries) {
+    read_ = entries;
+    recorded_ = false;
+  }
+
   // How many entries the last scan() read.
   std::size_t size() const { return read_; }
-  // The processes they name, in order, each as its id less one: kept by that
-  // scan when it was to record them, else read again from `text`, which must
-  // be the queue it read whole, from the same `from`.
-  const std::vector<std::uint32_t>& processes(std::string_view text, std::size_t from);
+  // The processes they name: kept by that scan when it was to record them,
+  // else read again from `text`, which must be the queue it read whole, from
+  // the same `from`.
+  Listed processes(std::string_view text, std::size_t from);
 
  private:
   // An entry is looked up by its key: its text up to its bar and the byte
@@ -96,7 +118,9 @@ class ReadyQueueScanner {
 
   std::size_t read_ = 0;
   bool recorded_ = false;
-  std::vector<std::uint32_t> processes_;  // what processes() tells
+  // What processes() tells, its first read_. It only grows, so that a tick
+  // does not fill it anew (only for speed).
+  std::vector<std::uint32_t> processes_;
 };
 
 // The digits of the entry " <id> |" at `at`, read byte by byte, or nothing

@@ -3,10 +3,11 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <numeric>
 #include <optional>
 #include <string>
-#include <tuple>
 
 #include "input_error.h"
 #include "run_wording.h"
@@ -354,6 +355,104 @@ void RunReader::readyLine(string_view text) {
         prefix, othersLeft_, run_.rules == Rules::kTextbook ? "arrived " : "", quoted(text)));
   }
   const std::int64_t tick = run_.ticks - 1;
+  const string_view entries = text.substr(prefix.size());
+  if (!plainQueues_ && repeatedQueue(entries, tick)) return;
+  readQueue(text);
+  keepQueue(entries, tick, scanner_.size());
+}
+
+// Only for speed. Between two events (an arrival, a completion, a process
+// taking the processor, a quantum's end) the ready queue does not change, so
+// most ticks repeat the queue of the tick before byte for byte; under FCFS
+// and round robin an event mostly moves the queue's first to the processor
+// and puts processes at its back. Such a queue is taken whole, in place of
+// reading its entries, when every check would find what it found the tick
+// before:
+// - The tick before's queue was accepted, and the same process runs this
+//   tick: it was barred from that queue, and the entries, which did not run,
+//   still have work left and the same rank and order. Or the queue's first
+//   runs, and the queue is the rest: fewer entries keep their order.
+// - Or under FCFS, round robin and priority, whoever runs: the queue is the
+//   one accepted less the entries the policy took from its front, with those
+//   it added at its back written after it: the policy's own queue, whose
+//   processes have arrived, have work left and are not the running one, each
+//   once (the tick's process is the policy's, as checked on its line).
+// - It lists as many as have work left besides the running process (an
+//   arrival under the textbook's rules adds one), no other process ranks
+//   ahead of the running one, and ties are judged on its first entry.
+// For example, round robin with a quantum of 1: at tick 7, 3 runs and the
+// queue is " 1 | 2 |"; at tick 8 the policy moves 1 to the processor and 3 to
+// the back, so " 2 | 3 |" is taken whole: " 2 |" is the tail of tick 7's text
+// and " 3 |" is written from the policy's own queue. Any other queue is read
+// entry by entry (readQueue()), which tells what is wrong.
+bool RunReader::repeatedQueue(string_view entries, std::int64_t tick) {
+  if (lastQueueTick_ != tick - 1 || running_ == Segment::kIdle || (explain_ && dispatched_)) {
+    return false;
+  }
+  std::size_t listed = lastQueueListed_;
+  string_view kept = lastQueue_;  // what stays of the last queue, at its end
+  string_view joined;             // the entries put after it
+  std::string joinedText;
+  if (!policyRules_.active()) {
+    if (lastQueueRunner_ != running_) {
+      // The queue's first takes the processor (its process before has
+      // finished, or the count below tells otherwise).
+      if (listed == 0 || static_cast<std::uint32_t>(running_) != lastQueueFirst_ + 1) return false;
+      kept.remove_prefix(kept.find('|') + 1);
+      --listed;
+    }
+  } else {
+    if (!policyRules_.shiftedOnly()) return false;
+    const std::size_t left = policyRules_.leftFront();
+    if (left > listed) return false;
+    for (std::size_t i = 0; i < left; ++i) kept.remove_prefix(kept.find('|') + 1);
+    listed -= left;
+    for (const int id : policyRules_.joinedBack()) {
+      const ProcessRun& p = run_.processes[static_cast<std::size_t>(id - 1)];
+      if (id == running_ || p.remaining == 0 || p.arrival > tick) return false;
+      joinedText += fmt::format(" {} |", id);
+      ++listed;
+    }
+    joined = joinedText;
+  }
+  if (static_cast<std::int64_t>(listed) != othersLeft_ ||
+      entries.size() != kept.size() + joined.size() ||
+      std::memcmp(entries.data(), kept.data(), kept.size()) != 0 ||
+      std::memcmp(entries.data() + kept.size(), joined.data(), joined.size()) != 0) {
+    return false;
+  }
+  // The running process still stands at its rank: another ranking ahead of
+  // it is left to readQueue() to tell.
+  if (judged_ && rank(standing_.least(), tickHigh(tick)) < runnerRank_) return false;
+  const bool byWork = run_.rules == Rules::kTextbook &&
+                      (run_.policy == Policy::kSjf || run_.policy == Policy::kSrtf);
+  if (kept.size() != lastQueue_.size() || !joined.empty()) keepQueue(entries, tick, listed);
+  lastQueueTick_ = tick;
+  lastQueueRunner_ = running_;
+  if (byWork && judged_ && listed > 0) judgeTie(run_.processes[lastQueueFirst_]);
+  if (policyRules_.active()) policyRules_.seen();
+  scanner_.took(listed);
+  return true;
+}
+
+// Keeps the queue of tick `tick` (`listed` entries) for repeatedQueue().
+void RunReader::keepQueue(string_view entries, std::int64_t tick, std::size_t listed) {
+  lastQueue_.assign(entries.data(), entries.size());
+  lastQueueTick_ = tick;
+  lastQueueRunner_ = running_;
+  lastQueueListed_ = listed;
+  if (listed > 0) {
+    const std::optional<string_view> digits = entryDigits(entries, 0);
+    std::uint32_t id = 0;
+    std::from_chars(digits->data(), digits->data() + digits->size(), id);
+    lastQueueFirst_ = id - 1;
+  }
+}
+
+// The queue of the tick read, entry by entry.
+void RunReader::readQueue(string_view text) {
+  const string_view prefix = trace::kReadyQueue;
+  const std::int64_t tick = run_.ticks - 1;
   const std::uint64_t now = tickHigh(tick);
   const bool ordered = run_.rules == Rules::kTextbook;
   // The queue's order by work left is SJF's and SRTF's.
@@ -367,13 +466,21 @@ void RunReader::readyLine(string_view text) {
   // The least rank in the queue, when the tick is judged or explained.
   std::uint64_t least = kUnranked;
   if (detailed) {
-    std::uint32_t previous = 0;  // the process listed before, for the textbook's order
+    // The process listed before, for the textbook's order, and its key: the
+    // work left above the arrival, then the index (only for speed).
+    std::uint32_t previous = 0;
+    std::uint64_t previousKey = 0;
     for (const std::uint32_t index : scanner_.processes(text, prefix.size())) {
-      if (byWork) {
-        if (previous > 0) checkReadyOrder(previous, index + 1);
-        previous = index + 1;
-      }
       const ProcessRun& other = run_.processes[index];
+      if (byWork) {
+        const std::uint64_t key = static_cast<std::uint64_t>(other.remaining) << 32 |
+                                  static_cast<std::uint32_t>(other.arrival);
+        if (previous > 0 && (key < previousKey || (key == previousKey && index + 1 < previous))) {
+          wrongReadyOrder(previous, index + 1);
+        }
+        previous = index + 1;
+        previousKey = key;
+      }
       least = std::min(least, rank(claimOf(other.arrival, other.remaining), now));
       if (explained != nullptr && other.arrival <= tick) {
         if (ordered) {
@@ -403,11 +510,7 @@ void RunReader::readyLine(string_view text) {
                      listed, othersLeft_, ordered ? "arrived " : ""));
   }
   if (policyRules_.active()) {
-    std::vector<int> ids;
-    for (const std::uint32_t index : scanner_.processes(text, prefix.size())) {
-      ids.push_back(static_cast<int>(index) + 1);
-    }
-    policyRules_.checkQueue(tick, ids, run_.processes);
+    policyRules_.checkQueue(tick, scanner_.processes(text, prefix.size()), run_.processes);
   }
   const bool breached = judged_ && least < runnerRank_;
   // Under the textbook rules the queue is in the order the processes would
@@ -470,16 +573,14 @@ void RunReader::judgeTie(const ProcessRun& first) const {
 
 // Under the textbook rules the ready queue lists the processes in the order
 // they would run: least time left, then earlier arrival, then lower id.
-void RunReader::checkReadyOrder(std::uint32_t before, std::uint32_t after) const {
+// Process `after` is listed right after `before` but would run first.
+void RunReader::wrongReadyOrder(std::uint32_t before, std::uint32_t after) const {
   const ProcessRun& a = run_.processes[before - 1];
   const ProcessRun& b = run_.processes[after - 1];
-  const auto key = [](const ProcessRun& p) { return std::tuple(p.remaining, p.arrival, p.id); };
-  if (key(b) < key(a)) {
-    fail(fmt::format(
-        "the ready queue lists process {} ({} left, arrived at {}) before process {} ({} left, "
-        "arrived at {}), which would run first",
-        a.id, a.remaining, a.arrival, b.id, b.remaining, b.arrival));
-  }
+  fail(fmt::format(
+      "the ready queue lists process {} ({} left, arrived at {}) before process {} ({} left, "
+      "arrived at {}), which would run first",
+      a.id, a.remaining, a.arrival, b.id, b.remaining, b.arrival));
 }
 
 // A tick that breaks the policy, told on its "Running Process" line.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +40,10 @@ class RunReader {
   // before it is whole.
   std::size_t longestLine() const;
 
+  // With `plain`, reads every ready queue entry by entry, as the reference
+  // that the copies found by repeatedQueue() are tested against.
+  void readEveryQueue(bool plain) { plainQueues_ = plain; }
+
   // Ends the input, `partial` being the last line when no line break ends it:
   // a trace cut there is read as far as it goes (see RunSummary::complete).
   // Throws LineError when `partial` cannot start the line expected.
@@ -62,8 +67,11 @@ class RunReader {
   void arriveBy(std::int64_t tick);
   // Under the textbook rules: processes arrived by `tick` and not finished.
   std::int64_t arrivedLeft(std::int64_t tick);
-  void checkReadyOrder(std::uint32_t before, std::uint32_t after) const;
+  [[noreturn]] void wrongReadyOrder(std::uint32_t before, std::uint32_t after) const;
   void readyLine(std::string_view text);
+  void readQueue(std::string_view text);
+  bool repeatedQueue(std::string_view entries, std::int64_t tick);
+  void keepQueue(std::string_view entries, std::int64_t tick, std::size_t listed);
   void endOfListing();
   void endOfTick();
   [[noreturn]] void wrongEntry(std::string_view text, std::size_t at) const;
@@ -103,6 +111,16 @@ class RunReader {
   std::vector<std::uint32_t> byArrival_;
   std::size_t arrived_ = 0;
   std::int64_t finished_ = 0;
+
+  // The last ready queue read whole (only for speed; see repeatedQueue()):
+  // its entries' text, its tick, that tick's process, how many entries it
+  // lists and the first one's process less one.
+  std::string lastQueue_;
+  std::int64_t lastQueueTick_ = -2;
+  int lastQueueRunner_ = 0;
+  std::size_t lastQueueListed_ = 0;
+  std::uint32_t lastQueueFirst_ = 0;
+  bool plainQueues_ = false;
 };
 
 }  // namespace report
