@@ -5,6 +5,7 @@
 // ticks before it (ties go to the running process, then the earlier arrival,
 // then the lower id, and the ready queue's order is the rule's own), so every
 // change is a fault the report can tell on the tick's own lines.
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -300,6 +301,84 @@ TEST(PolicyBreaches, ATraceWithOneTickChangedIsRefusedAtThatTick) {
         } catch (const report::InputError& e) {
           EXPECT_GE(e.line(), ticked.lineOf(tick)) << e.what() << "\n" << context();
           EXPECT_LE(e.line(), ticked.lineOf(tick) + 2) << e.what() << "\n" << context();
+        }
+      }
+    }
+  }
+}
+
+// What reading `trace` comes to, as text: the message and line of the fault
+// it is refused at, or what the run keeps of every process, segment and
+// dispatch. `plain` reads every ready queue entry by entry.
+std::string outcomeOf(const std::string& trace, bool plain, bool explain) {
+  report::TraceReader reader(explain);
+  reader.readEveryQueue(plain);
+  try {
+    reader.feed(trace);
+    const report::RunSummary run = reader.finish();
+    std::string out = fmt::format("{} ticks, {} idle\n", run.ticks, run.idleTicks);
+    for (const report::ProcessRun& p : run.processes) {
+      out += fmt::format("{}: {} {} {} {}\n", p.id, p.remaining, p.firstRun, p.completion,
+                         p.priority);
+    }
+    for (const report::Segment& s : run.segments) {
+      out += fmt::format("[{} {} {}]", s.id, s.start, s.end);
+    }
+    for (const report::Dispatch& d : run.dispatches) {
+      out += fmt::format("\n{} {}/{} {}:", d.left, d.previous.id, d.previous.left, d.waiting);
+      for (const report::Claim& c : d.shown) out += fmt::format(" {}/{}", c.id, c.left);
+      out += fmt::format(" {}/{} {}", d.rival.id, d.rival.left, d.rivalArrival);
+    }
+    return out;
+  } catch (const report::InputError& e) {
+    return fmt::format("line {}: {}", e.line(), e.what());
+  }
+}
+
+// Only for speed, the report takes a ready queue whole where it repeats the
+// tick before's, or is that queue less its first with the policy's arrivals
+// behind it. Read so or entry by entry, every run comes to the same: every
+// policy under both rule sets, long stretches between events and idle
+// stretches, each tick changed every way there is, right after a queue
+// taken whole above all, with and without explanations.
+TEST(PolicyBreaches, QueuesTakenWholeReadAsEntryByEntry) {
+  std::mt19937 random(20270301);
+  std::vector<BreachVariant> variants = breachVariants();
+  const std::size_t textbook = variants.size();
+  variants.push_back({Policy::kSjf, {}, "sjf, the program's rules"});
+  variants.push_back({Policy::kSrtf, {}, "srtf, the program's rules"});
+  for (int round = 0; round < 12; ++round) {
+    const int count = std::uniform_int_distribution<int>(2, 9)(random);
+    const int spread = round % 3 == 0 ? 30 : 8;
+    Workload jobs;
+    for (int i = 0; i < count; ++i) {
+      jobs.push_back({std::uniform_int_distribution<int>(0, spread)(random),
+                      std::uniform_int_distribution<int>(1, 9)(random),
+                      std::uniform_int_distribution<int>(0, 3)(random)});
+    }
+    for (std::size_t v = 0; v < variants.size(); ++v) {
+      const BreachVariant& variant = variants[v];
+      const Rules rules = v < textbook ? Rules::kTextbook : Rules::kProgram;
+      const std::string trace = chosenRunOf(variant.policy, rules, jobs, variant.settings);
+      const TickedTrace ticked(trace);
+      std::vector<int> done(jobs.size(), 0);
+      for (std::size_t t = 0; t < ticked.ticks.size(); ++t) {
+        const int id = ticked.ticks[t].running;
+        if (id != 0) done[static_cast<std::size_t>(id - 1)] = static_cast<int>(t) + 1;
+      }
+      std::vector<std::string> changed = {trace};
+      for (std::size_t t = 0; t < ticked.ticks.size(); ++t) {
+        for (const Mutation& m : mutations()) {
+          ShownTick shown = ticked.ticks[t];
+          if (m.apply(shown, {jobs, ticked.ticks, t, done}, random)) {
+            changed.push_back(ticked.with(t, shown));
+          }
+        }
+      }
+      for (const std::string& text : changed) {
+        for (const bool explain : {false, true}) {
+          const std::string plain = outcomeOf(text, true, explain);
+          ASSERT_EQ(outcomeOf(text, false, explain), plain) << variant.name << "\n" << text;
         }
       }
     }

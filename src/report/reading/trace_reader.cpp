@@ -14,6 +14,7 @@ void TraceReader::feed(std::string_view bytes) {
       run_->line(text);
     } else if (opening_.line(text)) {
       run_.emplace(opening_.policy(), opening_.rules(), explain_, opening_.settings());
+      run_->readEveryQueue(plainQueues_);
     }
   };
   const auto longest = [this] { return run_ ? run_->longestLine() : kOpeningLine; };

@@ -21,6 +21,10 @@ class TraceReader {
   // With `explain`, the run keeps what decided each dispatch.
   explicit TraceReader(bool explain = false) : explain_(explain) {}
 
+  // With `plain`, reads every ready queue entry by entry (the reference the
+  // report's shortcuts are tested against; see RunReader::readEveryQueue()).
+  void readEveryQueue(bool plain) { plainQueues_ = plain; }
+
   // Throws InputError at the first line that breaks the trace's form, and
   // SpillError when the run's segments cannot be kept.
   void feed(std::string_view bytes);
@@ -34,6 +38,7 @@ class TraceReader {
   OpeningReader opening_;
   std::optional<RunReader> run_;  // from the listing's first line on
   bool explain_;
+  bool plainQueues_ = false;
   bool finished_ = false;
 };
 
