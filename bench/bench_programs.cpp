@@ -209,20 +209,21 @@ double intoNull(const Source& source, Cpus cpus) {
 }
 
 // Seconds for the source to write into a new pipe that `cat > /dev/null`
-// drains, as in a shell's pipeline: from making the pipe until the drain has
-// exited.
-double intoPipe(const Source& source, Cpus cpus) {
+// (or `drainArgv > /dev/null`) drains, as in a shell's pipeline: from making
+// the pipe until the drain has exited.
+double intoPipe(const Source& source, Cpus cpus,
+                const std::vector<std::string>& drainArgv = {"cat"}) {
   const int null = openOrFail("/dev/null", O_WRONLY);
   const Clock::time_point start = Clock::now();
   std::array<int, 2> ends{};
   if (pipe2(ends.data(), O_CLOEXEC) != 0) failErrno("pipe");
   pinTo(cpus.drain);
-  const pid_t drain = spawn({"cat"}, ends[0], null);
+  const pid_t drain = spawn(drainArgv, ends[0], null);
   close(ends[0]);
   pinTo(cpus.writer);
   source(ends[1]);
   close(ends[1]);
-  reap(drain, "cat");
+  reap(drain, drainArgv[0]);
   const double seconds = secondsSince(start);
   close(null);
   return seconds;
@@ -234,9 +235,9 @@ constexpr std::array<const char*, kFloors> kFloorNames = {"memory>null", "memory
                                                           "cat trace|cat", "pipe limit"};
 
 // The programs' rows of one trace, in order.
-enum ProgramRow { kSchedulerNull, kSchedulerPipe, kReport, kProgramRows };
+enum ProgramRow { kSchedulerNull, kSchedulerPipe, kReport, kPipeline, kProgramRows };
 constexpr std::array<const char*, kProgramRows> kProgramNames = {
-    "scheduler > /dev/null", "scheduler | cat", "scheduler-report trace"};
+    "scheduler > /dev/null", "scheduler | cat", "scheduler-report trace", "scheduler | report csv"};
 
 // One trace, the command and answers that make it, and everything measured on
 // it.
@@ -333,6 +334,10 @@ std::vector<Measurement> measurements(Trace& t) {
       {[scheduler](Cpus c) { return intoNull(scheduler, c); }, false, &t.programs[kSchedulerNull]},
       {[scheduler](Cpus c) { return intoPipe(scheduler, c); }, false, &t.programs[kSchedulerPipe]},
       {[report](Cpus c) { return intoNull(report, c); }, false, &t.programs[kReport]},
+      {[scheduler](Cpus c) {
+         return intoPipe(scheduler, c, {REPORT_PATH, "--format", "csv"});
+       },
+       false, &t.programs[kPipeline]},
   };
   if (otherCpu(currentCpu()) >= 0) {
     all.push_back({[cat](Cpus c) { return intoPipe(cat, c); }, true, &t.catApart});
@@ -369,7 +374,8 @@ void printLegend() {
       "Programs, each as a whole process:\n"
       "  scheduler > /dev/null, scheduler | cat > /dev/null (answers `N 2` for SRTF,\n"
       "  `N 1` for SJF, from a file; or, for a run with its rules named, `--policy P\n"
-      "  --rules R --count N --seed 1`); scheduler-report trace > /dev/null\n"
+      "  --rules R --count N --seed 1`); scheduler-report trace > /dev/null;\n"
+      "  scheduler | scheduler-report --format csv > /dev/null (report csv)\n"
       "Times in milliseconds, each the best of %d rounds; a pipe's time runs from\n"
       "making the pipe until its drain has exited. Every process of a measurement\n"
       "runs on one CPU. x FLOOR is the program's time over that floor's.\n\n",
@@ -402,12 +408,28 @@ void printPrograms(const std::vector<Trace>& traces) {
   std::printf("\n");
   for (const Trace& t : traces) {
     for (std::size_t row = 0; row < kProgramRows; ++row) {
-      const long peak = row == kReport ? t.reportKiB : t.schedulerKiB;
+      const long peak = row == kReport || row == kPipeline ? t.reportKiB : t.schedulerKiB;
       std::printf("%9d %-19s %-8s %-22s %8.1f %8.1f", t.count, t.policy.c_str(), t.rules,
                   kProgramNames[row], 1e3 * t.programs[row], static_cast<double>(peak) / 1024);
       for (const double floor : t.floors) printRatio(t.programs[row] / floor);
       std::printf("\n");
     }
+  }
+  std::printf("\n");
+}
+
+// The pipeline through the report over `cat trace | cat`, whose goal is at
+// most 1.5.
+void printPipeline(const std::vector<Trace>& traces) {
+  std::printf(
+      "scheduler | scheduler-report --format csv > /dev/null over cat trace | cat > /dev/null\n"
+      "(goal: at most 1.5), one CPU\n");
+  std::printf("%9s %-19s %-8s %14s %14s %8s\n", "processes", "policy", "rules", "cat|cat ms",
+              "pipeline ms", "ratio");
+  for (const Trace& t : traces) {
+    std::printf("%9d %-19s %-8s %14.1f %14.1f %8.2f\n", t.count, t.policy.c_str(), t.rules,
+                1e3 * t.floors[kCatPipe], 1e3 * t.programs[kPipeline],
+                t.programs[kPipeline] / t.floors[kCatPipe]);
   }
   std::printf("\n");
 }
@@ -485,6 +507,7 @@ int main() {
   printLegend();
   printFloors(traces);
   printPrograms(traces);
+  printPipeline(traces);
   printHeadline(traces);
   return 0;
 }

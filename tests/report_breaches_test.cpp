@@ -318,8 +318,8 @@ std::string outcomeOf(const std::string& trace, bool plain, bool explain) {
     const report::RunSummary run = reader.finish();
     std::string out = fmt::format("{} ticks, {} idle\n", run.ticks, run.idleTicks);
     for (const report::ProcessRun& p : run.processes) {
-      out += fmt::format("{}: {} {} {} {}\n", p.id, p.remaining, p.firstRun, p.completion,
-                         p.priority);
+      out +=
+          fmt::format("{}: {} {} {} {}\n", p.id, p.remaining, p.firstRun, p.completion, p.priority);
     }
     for (const report::Segment& s : run.segments) {
       out += fmt::format("[{} {} {}]", s.id, s.start, s.end);
