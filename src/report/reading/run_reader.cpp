@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -416,9 +415,8 @@ bool RunReader::repeatedQueue(string_view entries, std::int64_t tick) {
     joined = joinedText;
   }
   if (static_cast<std::int64_t>(listed) != othersLeft_ ||
-      entries.size() != kept.size() + joined.size() ||
-      std::memcmp(entries.data(), kept.data(), kept.size()) != 0 ||
-      std::memcmp(entries.data() + kept.size(), joined.data(), joined.size()) != 0) {
+      entries.size() != kept.size() + joined.size() || entries.substr(0, kept.size()) != kept ||
+      entries.substr(kept.size()) != joined) {
     return false;
   }
   // The running process still stands at its rank: another ranking ahead of
