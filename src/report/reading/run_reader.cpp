@@ -390,8 +390,8 @@ bool RunReader::repeatedQueue(string_view entries, std::int64_t tick) {
   }
   std::size_t listed = lastQueueListed_;
   string_view kept = lastQueue_;  // what stays of the last queue, at its end
-  string_view joined;             // the entries put after it
-  std::string joinedText;
+  string_view added;              // the entries put after it
+  std::string addedText;
   if (!policyRules_.active()) {
     if (lastQueueRunner_ != running_) {
       // The queue's first takes the processor (its process before has
@@ -409,14 +409,14 @@ bool RunReader::repeatedQueue(string_view entries, std::int64_t tick) {
     for (const int id : policyRules_.joinedBack()) {
       const ProcessRun& p = run_.processes[static_cast<std::size_t>(id - 1)];
       if (id == running_ || p.remaining == 0 || p.arrival > tick) return false;
-      joinedText += fmt::format(" {} |", id);
+      addedText += fmt::format(" {} |", id);
       ++listed;
     }
-    joined = joinedText;
+    added = addedText;
   }
   if (static_cast<std::int64_t>(listed) != othersLeft_ ||
-      entries.size() != kept.size() + joined.size() || entries.substr(0, kept.size()) != kept ||
-      entries.substr(kept.size()) != joined) {
+      entries.size() != kept.size() + added.size() || entries.substr(0, kept.size()) != kept ||
+      entries.substr(kept.size()) != added) {
     return false;
   }
   // The running process still stands at its rank: another ranking ahead of
@@ -424,7 +424,7 @@ bool RunReader::repeatedQueue(string_view entries, std::int64_t tick) {
   if (judged_ && rank(standing_.least(), tickHigh(tick)) < runnerRank_) return false;
   const bool byWork = run_.rules == Rules::kTextbook &&
                       (run_.policy == Policy::kSjf || run_.policy == Policy::kSrtf);
-  if (kept.size() != lastQueue_.size() || !joined.empty()) keepQueue(entries, tick, listed);
+  if (kept.size() != lastQueue_.size() || !added.empty()) keepQueue(entries, tick, listed);
   lastQueueTick_ = tick;
   lastQueueRunner_ = running_;
   if (byWork && judged_ && listed > 0) judgeTie(run_.processes[lastQueueFirst_]);
