@@ -674,11 +674,8 @@ function play() {
   if (state.tick >= end) go(0);
   const delay = 1000 / state.speed;
   state.playing = setInterval(() => {
-    if (state.tick >= end) {
-      pause();
-      return;
-    }
     go(state.tick + 1, true);
+    if (state.tick >= end) pause();
   }, delay);
   for (const listener of listeners) listener();
 }
