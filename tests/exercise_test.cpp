@@ -325,7 +325,12 @@ TEST(TextbookRules, ExplanationsAndComparisonsSayWhatTheRulesDid) {
   const Result compared =
       run("\"$REPORT\" " + quotedScratch("textbook.txt") + " " + quotedScratch("program.txt"));
   ASSERT_EQ(compared.status, 0) << compared.err;
-  EXPECT_NE(compared.out.find("SRTF textbook"), std::string::npos) << compared.out;
+  const std::size_t rules = compared.out.find("\nrules ");
+  ASSERT_NE(rules, std::string::npos) << compared.out;
+  const std::string rulesLine =
+      compared.out.substr(rules + 1, compared.out.find('\n', rules + 1) - rules - 1);
+  EXPECT_NE(rulesLine.find(" program"), std::string::npos) << rulesLine;
+  EXPECT_LT(rulesLine.find(" textbook "), rulesLine.find(" program")) << rulesLine;
   std::remove(scratchPath("textbook.txt").c_str());
   std::remove(scratchPath("program.txt").c_str());
 }

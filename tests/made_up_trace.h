@@ -9,20 +9,28 @@
 
 #include "trace_format.h"
 
-// A trace made up tick by tick: `heading` (none when empty), the listing of
-// (arrival, burst) pairs, and the process each tick runs; every tick's ready
-// queue lists the other processes with work left, in id order.
-inline std::string madeUp(std::string_view heading, const std::vector<std::pair<int, int>>& listing,
-                          const std::vector<int>& running) {
+// A trace's `heading` (none when empty) and its listing of (arrival, burst)
+// pairs, ids from 1; `left` gets each process's burst.
+inline std::string madeUpListing(std::string_view heading,
+                                 const std::vector<std::pair<int, int>>& listing,
+                                 std::vector<int>& left) {
   std::string out = heading.empty() ? "" : std::string(heading) + "\n";
   out += trace::kListingHeaderLine;
-  std::vector<int> left;
   for (std::size_t i = 0; i < listing.size(); ++i) {
     out += "\n" + std::to_string(listing[i].first) + " " + std::to_string(listing[i].second) + " " +
            std::to_string(i + 1) + "\n";
     left.push_back(listing[i].second);
   }
-  out += "\n\n";
+  return out + "\n\n";
+}
+
+// A trace made up tick by tick: `heading` (none when empty), the listing of
+// (arrival, burst) pairs, and the process each tick runs; every tick's ready
+// queue lists the other processes with work left, in id order.
+inline std::string madeUp(std::string_view heading, const std::vector<std::pair<int, int>>& listing,
+                          const std::vector<int>& running) {
+  std::vector<int> left;
+  std::string out = madeUpListing(heading, listing, left);
   for (const int id : running) {
     out += "Running Process:" + std::to_string(id) + "\n";
     --left[static_cast<std::size_t>(id - 1)];
@@ -43,14 +51,8 @@ inline std::string madeUp(std::string_view heading, const std::vector<std::pair<
 inline std::string madeUpTextbook(std::string_view heading,
                                   const std::vector<std::pair<int, int>>& listing,
                                   const std::vector<int>& running) {
-  std::string out = std::string(heading) + "\n" + std::string(trace::kListingHeaderLine);
   std::vector<int> left;
-  for (std::size_t i = 0; i < listing.size(); ++i) {
-    out += "\n" + std::to_string(listing[i].first) + " " + std::to_string(listing[i].second) + " " +
-           std::to_string(i + 1) + "\n";
-    left.push_back(listing[i].second);
-  }
-  out += "\n\n";
+  std::string out = madeUpListing(heading, listing, left);
   for (int tick = 0; tick < static_cast<int>(running.size()); ++tick) {
     const int id = running[static_cast<std::size_t>(tick)];
     if (id == 0) {

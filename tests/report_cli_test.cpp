@@ -106,6 +106,32 @@ TEST(ReportCommand, PublishedTablesThroughThePipeline) {
     }
     EXPECT_EQ(found, c.expected);
   }
+  // The comparison sets the five policies' completions side by side, as the
+  // table does; a run cut short shows "-" for a process that had not finished.
+  const std::string dir = scratchPath("five-policies");
+  const Result side =
+      run("rm -rf '" + dir + "' && mkdir '" + dir + "' && cd '" + dir +
+          "' && for p in fcfs 'rr -q 1' 'rr -q 4' sjf srtf; do "
+          "\"$SCHEDULER\" --policy $p" +
+          five +
+          " > \"run $p.txt\"; done && "
+          "head -n 30 'run srtf.txt' > cut.txt && \"$REPORT\" 'run fcfs.txt' "
+          "'run rr -q 1.txt' 'run rr -q 4.txt' 'run sjf.txt' 'run srtf.txt' cut.txt");
+  ASSERT_EQ(side.status, 0) << side.err;
+  const std::string block = side.out.substr(side.out.find("\nCompletion of each process"));
+  EXPECT_EQ(block,
+            "\nCompletion of each process\n\n"
+            "P1                              3                4                3            3      "
+            "       3         3\n"
+            "P2                              9               18               17            9      "
+            "      15         -\n"
+            "P3                             13               17               11           15      "
+            "       8         -\n"
+            "P4                             18               20               20           20      "
+            "      20         -\n"
+            "P5                             20               15               19           11      "
+            "      10         -\n");
+
   // Priorities without preemption: the listed priority after the burst, and
   // an average wait of 8.2.
   const Result priority =

@@ -62,6 +62,13 @@ Comparison compareRuns(const std::vector<NamedRun>& runs) {
     c.rows.push_back(row);
   }
   c.sameWorkload = workloads == 1 && runs.size() > 1;
+  if (c.sameWorkload) {
+    for (const ProcessRun& p : runs.front().run.processes) c.ids.push_back(p.id);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      for (const ProcessRun& p : runs[i].run.processes)
+        c.rows[i].completions.push_back(p.completion);
+    }
+  }
   return c;
 }
 

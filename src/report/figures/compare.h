@@ -35,6 +35,10 @@ struct ComparisonRow {
   std::int64_t preemptions = 0;
   std::int64_t ranBeforeArrival = 0;
   int workload = 0;  // runs with the same listing of processes share it, from 1
+  // Each process's completion in the order of the listing; -1 for one that
+  // did not finish. Kept only when every run has the same workload, where the
+  // text sets the runs' completions side by side.
+  std::vector<std::int64_t> completions;
 };
 
 // The comparison's columns, in the order every format lists a run's row: the
@@ -70,6 +74,7 @@ struct Comparison {
   std::vector<ComparisonRow> rows;
   bool sameWorkload = false;  // every run lists the same processes
   bool settings = false;      // the rows carry kComparisonSettings
+  std::vector<int> ids;       // the processes' ids, in listing order, when sameWorkload
 };
 
 Comparison compareRuns(const std::vector<NamedRun>& runs);

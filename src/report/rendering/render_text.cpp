@@ -353,8 +353,11 @@ void renderComparisonText(Output& out, const Comparison& comparison) {
   };
   const auto number = [](std::int64_t v) { return fmt::format("{}", v); };
   // A row per figure, a column per run.
-  std::array<std::pair<std::string_view, std::vector<std::string>>, kComparisonColumns.size()> rows;
+  std::vector<std::pair<std::string_view, std::vector<std::string>>> rows(
+      kComparisonColumns.size());
   for (std::size_t i = 0; i < rows.size(); ++i) rows[i].first = kComparisonColumns[i].heading;
+  // The text names each run's rules on a row of its own, under its policy.
+  std::vector<std::string> rules;
   for (const ComparisonRow& r : comparison.rows) {
     RunSummary named;
     named.policy = r.policy;
@@ -364,8 +367,7 @@ void renderComparisonText(Output& out, const Comparison& comparison) {
     // In the order of kComparisonColumns.
     const std::array<std::string, kComparisonColumns.size()> cells = {
         r.name,
-        (policy.empty() ? std::string("unknown") : policy) +
-            (r.rules == Rules::kTextbook ? " textbook" : ""),
+        policy.empty() ? std::string("unknown") : policy,
         number(r.processes),
         number(r.ticks),
         average(r.turnaround),
@@ -376,30 +378,47 @@ void renderComparisonText(Output& out, const Comparison& comparison) {
         number(r.ranBeforeArrival),
         number(r.workload)};
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i].second.push_back(cells[i]);
+    const std::string namedRules = comparisonSettings(r)[0];
+    rules.push_back(namedRules.empty() ? std::string("-") : namedRules);
+  }
+  rows.insert(rows.begin() + 2, {"rules", std::move(rules)});
+  // Under the same workload, each process's completion in every run, as a
+  // textbook sets the policies side by side.
+  std::vector<std::pair<std::string, std::vector<std::string>>> completions;
+  for (std::size_t p = 0; p < comparison.ids.size(); ++p) {
+    std::vector<std::string> cells;
+    for (const ComparisonRow& r : comparison.rows) {
+      cells.push_back(r.completions[p] < 0 ? std::string("-") : number(r.completions[p]));
+    }
+    completions.emplace_back(label(comparison.ids[p]), std::move(cells));
   }
   std::size_t nameWidth = 0;
-  for (const auto& row : rows) nameWidth = std::max(nameWidth, row.first.size());
   std::vector<std::size_t> widths(comparison.rows.size(), 0);
-  for (const auto& row : rows) {
-    for (std::size_t c = 0; c < widths.size(); ++c) {
-      widths[c] = std::max(widths[c], row.second[c].size());
-    }
-  }
-  out.write("\nComparison\n\n");
-  for (const auto& [name, cells] : rows) {
-    std::string line(name);
-    line.resize(nameWidth, ' ');
+  const auto measure = [&](std::string_view name, const std::vector<std::string>& cells) {
+    nameWidth = std::max(nameWidth, name.size());
+    for (std::size_t c = 0; c < widths.size(); ++c)
+      widths[c] = std::max(widths[c], cells[c].size());
+  };
+  for (const auto& [name, cells] : rows) measure(name, cells);
+  for (const auto& [name, cells] : completions) measure(name, cells);
+  const auto line = [&](std::string_view name, const std::vector<std::string>& cells) {
+    std::string text(name);
+    text.resize(nameWidth, ' ');
     for (std::size_t c = 0; c < cells.size(); ++c) {
-      line.append(2 + widths[c] - cells[c].size(), ' ');
-      line += cells[c];
+      text.append(2 + widths[c] - cells[c].size(), ' ');
+      text += cells[c];
     }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    line += '\n';
-    out.write(line);
-  }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    text += '\n';
+    out.write(text);
+  };
+  out.write("\nComparison\n\n");
+  for (const auto& [name, cells] : rows) line(name, cells);
   if (comparison.sameWorkload) {
     out.print("\nThe runs have the same workload: the same {}, listed alike.\n",
               counted(comparison.rows.front().processes, "process", "processes"));
+    out.write("\nCompletion of each process\n\n");
+    for (const auto& [name, cells] : completions) line(name, cells);
   } else {
     out.write(
         "\nThe runs have different workloads: those with the same workload number list the\n"
