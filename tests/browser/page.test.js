@@ -135,7 +135,7 @@ async function expectTick(page, trace, tick, run = 0) {
   assert.equal(seen.running, ticks[tick].running, 'running at tick ' + tick);
   assert.deepEqual(seen.queue, ticks[tick].queue, 'ready queue at tick ' + tick);
   assert.deepEqual(seen.events, eventsOf(trace).get(tick) || [], 'events at tick ' + tick);
-  assert.equal(new URL(page.url()).hash, '#t=' + tick);
+  await page.waitForFunction((hash) => location.hash === hash, '#t=' + tick);
 }
 
 describe('a run stepped through', () => {

@@ -141,14 +141,13 @@ class Run {
     return queue;
   }
 
-  // Makes the queues' checkpoints a slice at a time, so that a jump far into
-  // a long run is quick once the page has settled (only for speed).
-  prepare(done) {
+  // Makes the queues' checkpoints one at a time between the page's other
+  // work, so that a jump far into a long run is quick once the page has
+  // settled (only for speed).
+  prepare() {
     const step = () => {
-      const made = this.checkpoints.length;
-      const next = made * CHECKPOINT;
-      if (next >= this.shown) return done();
-      const target = Math.min(this.shown - 1, next + 8 * CHECKPOINT);
+      const target = this.checkpoints.length * CHECKPOINT;
+      if (target >= this.shown) return;
       const saveTick = this.lastTick;
       const saveQueue = this.lastQueue;
       this.lastTick = -1;
@@ -213,11 +212,11 @@ function idlePattern(context) {
 }
 
 // The step between numbered ticks on the axis: 1, 2 or 5 times a power of
-// ten, the smallest that leaves room for the numbers.
-function axisStep(pixelsPerTick) {
+// ten, the smallest that leaves `room` pixels between the numbers.
+function axisStep(pixelsPerTick, room) {
   for (let scale = 1;; scale *= 10) {
     for (const m of [1, 2, 5]) {
-      if (m * scale * pixelsPerTick >= 44) return m * scale;
+      if (m * scale * pixelsPerTick >= room) return m * scale;
     }
   }
 }
@@ -276,7 +275,10 @@ class Chart {
     const widest = '▶ ' + label(this.run.processes.length);
     this.left = Math.ceil(Math.max(context.measureText(widest).width, 36)) + 14;
     this.width = Math.max(320, this.box.clientWidth);
-    this.right = this.width - 16;
+    // Room for the widest tick number, centred on its tick, at the right.
+    context.font = FONT;
+    this.numberWidth = context.measureText(String(end)).width;
+    this.right = this.width - Math.max(16, Math.ceil(this.numberWidth / 2) + 6);
     this.perTick = (this.right - this.left) / Math.max(1, state.span);
     const rows = this.run.processes.length;
     this.fullHeight = rows * this.rowHeight;
@@ -359,11 +361,11 @@ class Chart {
     c.font = FONT;
     c.textAlign = 'center';
     c.fillStyle = '#333';
-    const step = axisStep(this.perTick);
+    const step = axisStep(this.perTick, this.numberWidth + 16);
     const axisY = GANTT_HEIGHT + AXIS_HEIGHT / 2;
     const last = state.from + state.span;
     for (let t = Math.ceil(state.from / step) * step; t < last; t += step) {
-      if (t > state.from && this.x(last) - this.x(t) < 40) break;
+      if (t > state.from && this.x(last) - this.x(t) < this.numberWidth + 12) break;
       c.fillText(String(t), this.x(t), axisY);
       c.fillRect(this.x(t), GANTT_HEIGHT - 3, 1, 4);
     }
@@ -417,8 +419,10 @@ class Chart {
       const completion = p[COLUMN.completion];
       const to = completion === null ? run.shown : Math.min(completion, run.shown);
       if (to > from) {
+        // It ends where its last bar does, gap and all.
+        const gap = this.perTick >= 4 ? 1 : 0;
         c.fillStyle = '#5f6b7a';
-        c.fillRect(this.x(from), y + h / 2 - 1.5, this.x(to) - this.x(from), 3);
+        c.fillRect(this.x(from), y + h / 2 - 1.5, this.x(to) - this.x(from) - gap, 3);
       }
       c.textAlign = 'center';
       for (const s of run.rows[i]) {
@@ -483,8 +487,12 @@ class Now {
     swatch.style.background = colourOf(id);
     chip.appendChild(swatch);
     chip.appendChild(el('span', 'chip-id', label(id)));
+    // What the policy ranks by: the priority under the priority policies,
+    // the time left under the others.
     const left = this.run.leftAt(id, t);
-    chip.appendChild(el('span', 'chip-left', left + ' left'));
+    const byPriority = /^priority/.test(this.run.raw.policy || '');
+    chip.appendChild(
+        el('span', 'chip-left', byPriority ? 'priority ' + p[PRIORITY] : left + ' left'));
     let title = label(id) + ': arrives at ' + p[COLUMN.arrival] + ', burst ' + p[COLUMN.burst] +
         ', ' + left + ' left as tick ' + t + ' starts';
     if (this.run.raw.priorities) title += ', priority ' + p[PRIORITY];
@@ -570,16 +578,24 @@ class Table {
     head.appendChild(headRow);
     table.appendChild(head);
     const body = el('tbody');
+    // The id, arrival, burst and priority are known from the start; the
+    // others are filled in as the cursor reaches them.
+    const early = new Set(r.ran_before_arrival);
     this.rows = run.processes.map((p) => {
       const tr = el('tr');
       const cells = this.columns.map((c) => {
         const cell = el(c.key === 'id' ? 'th' : 'td');
-        if (c.key === 'id') cell.scope = 'row';
+        if (c.key === 'id') {
+          cell.scope = 'row';
+          cell.textContent = label(p[0]);
+        } else if (c.index <= COLUMN.burst || c.index === PRIORITY) {
+          cell.textContent = String(p[c.index]);
+        }
         tr.appendChild(cell);
         return cell;
       });
       body.appendChild(tr);
-      return {tr, cells, p};
+      return {tr, cells, p, early: early.has(p[0]), seen: -1};
     });
     const averages = el('tr', 'averages');
     this.averageCells = this.columns.map((c) => {
@@ -598,36 +614,35 @@ class Table {
           el('p', 'note',
              '* ran before arriving: its waiting and response are negative, as they are'));
     }
-    this.shownRows = -1;
   }
 
+  // Rewrites only the rows whose state changed since the last tick shown: a
+  // step touches a few rows of thousands (only for speed).
   update() {
     const t = state.tick;
     const run = this.run;
     const running = run.runningAt(t);
-    const early = new Set(run.raw.ran_before_arrival);
     for (const row of this.rows) {
       const p = row.p;
-      const id = p[0];
       const first = p[COLUMN.first_run];
       const completion = p[COLUMN.completion];
       const started = first !== null && first <= t && first < run.shown;
       const finished = completion !== null && completion <= t && completion <= run.shown;
+      const seen = (started ? 1 : 0) | (finished ? 2 : 0) | (p[0] === running ? 4 : 0) |
+          (completion === t ? 8 : 0);
+      if (seen === row.seen) continue;
+      row.seen = seen;
       this.columns.forEach((c, i) => {
-        let value = p[c.index];
         const key = c.key;
-        if (key === 'first_run' || key === 'response') value = started ? value : null;
-        if (key === 'completion' || key === 'turnaround' || key === 'waiting') {
-          value = finished ? value : null;
-        }
-        let text = value === null ? '' : String(value);
-        if (value !== null && early.has(id) && (key === 'waiting' || key === 'response')) {
-          text += '*';
-        }
-        if (key === 'id') text = label(id);
-        if (row.cells[i].textContent !== text) row.cells[i].textContent = text;
+        const known = key === 'first_run' || key === 'response'               ? started :
+            key === 'completion' || key === 'turnaround' || key === 'waiting' ? finished :
+                                                                                null;
+        if (known === null) return;
+        let text = known ? String(p[c.index]) : '';
+        if (known && row.early && (key === 'waiting' || key === 'response')) text += '*';
+        row.cells[i].textContent = text;
       });
-      row.tr.classList.toggle('is-running', id === running);
+      row.tr.classList.toggle('is-running', p[0] === running);
       row.tr.classList.toggle('just-finished', completion === t);
     }
     const whole = run.raw.shown >= run.raw.ticks && t >= run.last;
@@ -652,8 +667,24 @@ function go(tick, keepPlaying) {
   }
   for (const view of views) view.show();
   for (const listener of listeners) listener();
-  const hash = '#t=' + t;
-  if (location.hash !== hash) location.replace(hash);
+  keepInAddress();
+}
+
+// The address keeps the tick (#t=17), so that a moment can be linked. It is
+// written once the cursor rests, not at every step of a run played fast: a
+// change of address costs more than the step (only for speed).
+let addressTimer = null;
+function keepInAddress() {
+  clearTimeout(addressTimer);
+  addressTimer = setTimeout(() => {
+    const hash = '#t=' + state.tick;
+    if (location.hash === hash) return;
+    try {
+      history.replaceState(null, '', hash);
+    } catch (e) {
+      location.replace(hash);
+    }
+  }, state.playing ? 250 : 30);
 }
 
 // The nearest tick past (or before) the cursor at which any run has an event.
@@ -721,7 +752,8 @@ function header() {
     const rules = el('details', 'rules');
     rules.open = data.practice;
     rules.appendChild(el('summary', '', 'The rules of this run'));
-    rules.appendChild(el('pre', '', runs[0].raw.rules.replace(/^ {2}/gm, '')));
+    // The report's words, laid out as one paragraph.
+    rules.appendChild(el('p', '', runs[0].raw.rules.trim().split(/\s+/).join(' ')));
     head.appendChild(rules);
   }
   app.appendChild(head);
@@ -1075,7 +1107,7 @@ const begin = () => {
   const wanted = tickFromHash();
   go(wanted === null ? 0 : wanted);
   performance.mark('chart-drawn');
-  for (const run of runs) run.prepare(() => {});
+  for (const run of runs) run.prepare();
 };
 if (data.practice) {
   stage.hidden = true;
