@@ -900,6 +900,7 @@ function player(container) {
   });
   // Printed, every row of a chart is drawn (up to a size a printer takes).
   window.addEventListener('beforeprint', () => {
+    for (const rules of document.querySelectorAll('.rules')) rules.open = true;
     for (const chart of charts) chart.printing = chart.fullHeight <= 6000;
     layOut();
     for (const chart of charts) chart.draw();
