@@ -507,10 +507,10 @@ class Now {
     this.running.textContent = '';
     this.queue.textContent = '';
     if (running === null) {
-      this.running.appendChild(
-          el('span', 'quiet',
-             t >= run.raw.ticks ? 'nothing: the run has ended' :
-                                  'not shown: the page stops at tick ' + run.shown));
+      const why = run.raw.warning ? 'nothing more: the trace stops early' :
+          t >= run.raw.ticks      ? 'nothing: the run has ended' :
+                                    'not shown: the page stops at tick ' + run.shown;
+      this.running.appendChild(el('span', 'quiet', why));
     } else if (running === 0) {
       this.running.appendChild(el('span', 'quiet', 'nothing: the processor is idle'));
     } else {
