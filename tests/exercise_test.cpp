@@ -360,10 +360,14 @@ TEST(ExerciseSheet, GivesTheProcessesButNoFigureOfTheAnswers) {
       at = end;
     }
     EXPECT_NE(sheet.out.find("textbook rules"), std::string::npos);
+    EXPECT_NE(sheet.out.find("each idle stretch as idle a-b, in time order, separated by commas\n"
+                             "\ngantt: ____"),
+              std::string::npos)
+        << sheet.out;
     EXPECT_EQ(run("\"$REPORT\" --exercise --format csv " + quotedScratch("run.txt")).out,
               e.name == std::string("four")
                   ? "id,arrival,burst,first_run,completion,turnaround,waiting,response\n"
-                    "1,0,8,,,,,\n2,1,4,,,,,\n3,2,9,,,,,\n4,3,5,,,,,\navg,,,,,,,\n"
+                    "1,0,8,,,,,\n2,1,4,,,,,\n3,2,9,,,,,\n4,3,5,,,,,\navg,,,,,,,\ngantt,\n"
                   : run("\"$REPORT\" --exercise --format csv " + quotedScratch("run.txt")).out);
   }
 }
@@ -372,11 +376,16 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   return text.replace(text.find(from), from.size(), to);
 }
 
+// Every cell right for the textbook's four processes under SRTF, the chart
+// included.
+constexpr const char* kRightAnswers =
+    "id,first_run,completion,turnaround,waiting,response\n"
+    "1,0,17,17,9,0\n2,1,5,4,0,0\n3,17,26,24,15,15\n4,5,10,7,2,2\navg,,,13,6.5,4.25\n"
+    "gantt,\"P1 0-1, P2 1-5, P4 5-10, P1 10-17, P3 17-26\"\n";
+
 TEST(CheckAnswers, ScoresEveryCellAndSaysWhatItCouldNotRead) {
   writeFile(scratchPath("run.txt"), traceOf("srtf", kExercises[0].processes));
-  const std::string right =
-      "id,first_run,completion,turnaround,waiting,response\n"
-      "1,0,17,17,9,0\n2,1,5,4,0,0\n3,17,26,24,15,15\n4,5,10,7,2,2\navg,,,13,6.5,4.25\n";
+  const std::string right = kRightAnswers;
   struct Case {
     const char* name;
     std::string answers;
@@ -385,16 +394,21 @@ TEST(CheckAnswers, ScoresEveryCellAndSaysWhatItCouldNotRead) {
     const char* err;  // found in standard error
   };
   const Case cases[] = {
-      {"all right", right, 0, "23 of 23 right\n", ""},
+      {"all right", right, 0, "\ngantt: ok\n\n24 of 24 right\n", ""},
       {"a byte order mark, spaces, P ids, CR LF and close averages",
        "\xEF\xBB\xBF"
        "ID , Waiting\r\n P1 , 9 \r\np2,0\r\nP3,15\r\nP4,2\r\navg,6.509\r\n",
-       0, "5 of 5 right\n", ""},
+       1, "5 of 24 right (19 unanswered)\n", ""},
       {"one wrong", replaced(right, "3,17,26,24,15", "3,17,26,24,16"), 1, "16 wrong (15)", ""},
       {"an average off by more than 0.01", replaced(right, "6.5", "6.52"), 1, "6.52 wrong (6.50)",
        ""},
-      {"a missing process and an empty cell", "id,waiting,response\n1,9,0\n2,0,\n4,2,2\n", 1,
-       "5 of 8 right (3 not answered)\n", ""},
+      {"a wrong chart", replaced(right, "P1 10-17", "P1 10-16"), 1,
+       "gantt: segment 4 \"P1 10-16\" differs: the run has P1 from 10 to 17\n\n23 of 24 right "
+       "(1 wrong)\n",
+       ""},
+      {"a chart that cannot be read", replaced(right, "P1 10-17", "P1 10 17"), 2, "",
+       "answers.csv:7: gantt: segment 4 \"P1 10 17\" is not a segment: expected a process or idle "
+       "and its ticks, such as \"P2 1-5\" or \"idle 5-6\""},
       {"unknown process", "id,waiting\n1,9\n9,0\n", 2, "",
        "answers.csv:3: the trace has no process P9"},
       {"not a number", "id,waiting\n1,nine\n", 2, "",
@@ -446,14 +460,22 @@ TEST(CheckAnswers, ScoresEveryCellAndSaysWhatItCouldNotRead) {
     }
   }
 
-  // JSON gives the same verdicts, cell by cell.
-  writeFile(scratchPath("answers.csv"), "id,waiting\n1,9\n3,16\n");
+  // JSON gives the same verdicts, cell by cell, the unanswered ones too, and
+  // the chart's.
+  writeFile(scratchPath("answers.csv"), "id,waiting\n1,9\n3,16\ngantt,P1 0-1, P2 1-6\n");
   const Result json = run("\"$REPORT\" --check " + quotedScratch("answers.csv") +
                           " --format json " + quotedScratch("run.txt"));
   EXPECT_EQ(json.status, 1);
-  for (const char* part : {"\"right\": 1", "\"wrong\": 1", "\"unanswered\": 2",
-                           "\"id\": 3,\n      \"column\": \"waiting\",\n      \"result\": "
-                           "\"wrong\",\n      \"answer\": 16,\n      \"expected\": 15"}) {
+  for (const char* part :
+       {"\"right\": 1,\n  \"wrong\": 2,\n  \"unanswered\": 21,\n  \"total\": 24",
+        "\"id\": 3,\n      \"column\": \"waiting\",\n      \"result\": "
+        "\"wrong\",\n      \"answer\": 16,\n      \"expected\": 15",
+        "\"id\": \"avg\",\n      \"column\": \"response\",\n      \"result\": "
+        "\"unanswered\",\n      \"answer\": null,\n      \"expected\": 4.25",
+        "\"gantt\": {\n    \"result\": \"wrong\",\n    \"answer\": \"P1 0-1, P2 1-6\",\n    "
+        "\"fault\": \"differs\",\n    \"segment\": 2,\n    \"message\": \"segment 2 \\\"P2 "
+        "1-6\\\" differs: the run has P2 from 1 to 5\"\n  }",
+        "\"No row for P2 and P4: their cells are unanswered.\""}) {
     EXPECT_NE(json.out.find(part), std::string::npos) << part << "\n" << json.out;
   }
   // A trace that cannot be read is named with its line.
@@ -470,10 +492,15 @@ report::RunSummary runOf(const std::string& trace) {
   return reader.finish();
 }
 
-// The cells answered right and wrong, or the refusal's line and message.
+// The cells answered right and wrong, those unanswered by name ("P3
+// waiting", "avg response", "gantt") and the chart's verdict; or the
+// refusal's line and message.
 struct Checked {
   std::int64_t right = 0;
   std::int64_t wrong = 0;
+  std::int64_t unanswered = 0;
+  std::vector<std::string> unansweredCells;
+  report::GanttCheck gantt;
   std::int64_t line = -1;  // -1: read
   std::string message;
 };
@@ -491,6 +518,14 @@ Checked checked(const std::string& answers, const report::RunSummary& run, std::
     const report::CheckResult result = report::checkAnswers(reader.finish(), run);
     r.right = result.right;
     r.wrong = result.wrong;
+    r.unanswered = result.unanswered;
+    for (const report::CheckedCell& cell : result.cells) {
+      if (cell.mark != report::Mark::kUnanswered) continue;
+      r.unansweredCells.push_back((cell.average ? "avg" : "P" + std::to_string(cell.id)) + " " +
+                                  std::string(report::kColumns[cell.column].key));
+    }
+    if (result.gantt.mark == report::Mark::kUnanswered) r.unansweredCells.emplace_back("gantt");
+    r.gantt = result.gantt;
   } catch (const report::InputError& e) {
     r.line = e.line();
     r.message = e.what();
@@ -631,6 +666,199 @@ TEST(CheckAnswers, RefusesEndlessAnswersWithoutReadingOnAndACutTrace) {
                          "checked against it"),
             std::string::npos)
       << cut.err;
+}
+
+// Every cell the sheet asks for counts: whatever the answers leave out, an
+// empty cell, a column, a row, the avg row or the chart, is unanswered, and
+// nothing else changes.
+TEST(CheckAnswers, EveryCellAskedCountsAndWhatIsLeftOutIsUnanswered) {
+  const report::RunSummary summary = runOf(traceOf("srtf", kExercises[0].processes));
+  const std::string right = kRightAnswers;
+  struct Case {
+    const char* name;
+    std::string answers;
+    std::int64_t wrong;
+    std::vector<std::string> unanswered;
+  };
+  const Case cases[] = {
+      {"all right", right, 0, {}},
+      {"an empty cell",
+       replaced(right, "3,17,26,24,15,15", "3,17,26,,15,15"),
+       0,
+       {"P3 turnaround"}},
+      {"a column left out",
+       "id,first_run,completion,turnaround,waiting\n"
+       "1,0,17,17,9\n2,1,5,4,0\n3,17,26,24,15\n4,5,10,7,2\navg,,,13,6.5\n"
+       "gantt,\"P1 0-1, P2 1-5, P4 5-10, P1 10-17, P3 17-26\"\n",
+       0,
+       {"P1 response", "P2 response", "P3 response", "P4 response", "avg response"}},
+      {"a row left out",
+       replaced(right, "2,1,5,4,0,0\n", ""),
+       0,
+       {"P2 first_run", "P2 completion", "P2 turnaround", "P2 waiting", "P2 response"}},
+      {"no avg row",
+       replaced(right, "avg,,,13,6.5,4.25\n", ""),
+       0,
+       {"avg turnaround", "avg waiting", "avg response"}},
+      {"no chart",
+       replaced(right, "gantt,\"P1 0-1, P2 1-5, P4 5-10, P1 10-17, P3 17-26\"\n", ""),
+       0,
+       {"gantt"}},
+      {"the blank file's empty chart",
+       replaced(right, "\"P1 0-1, P2 1-5, P4 5-10, P1 10-17, P3 17-26\"", ""),
+       0,
+       {"gantt"}},
+      {"a row short of the header's last columns and a wrong cell",
+       replaced(right, "4,5,10,7,2,2", "4,5,11"),
+       1,
+       {"P4 turnaround", "P4 waiting", "P4 response"}},
+      {"only the chart and a header",
+       "id,waiting\ngantt,P1 0-1, P2 1-5, P4 5-10, P1 10-17, P3 17-26\n",
+       0,
+       {"P1 first_run",   "P1 completion", "P1 turnaround", "P1 waiting", "P1 response",
+        "P2 first_run",   "P2 completion", "P2 turnaround", "P2 waiting", "P2 response",
+        "P3 first_run",   "P3 completion", "P3 turnaround", "P3 waiting", "P3 response",
+        "P4 first_run",   "P4 completion", "P4 turnaround", "P4 waiting", "P4 response",
+        "avg turnaround", "avg waiting",   "avg response"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Checked r = checked(c.answers, summary);
+    ASSERT_EQ(r.message, "");
+    EXPECT_EQ(r.unansweredCells, c.unanswered);
+    EXPECT_EQ(r.wrong, c.wrong);
+    EXPECT_EQ(r.unanswered, static_cast<std::int64_t>(c.unanswered.size()));
+    // Every cell asked is counted once: five a process, three averages, the chart.
+    EXPECT_EQ(r.right + r.wrong + r.unanswered, 24);
+  }
+
+  // The text says why, and the status tells a score that is not whole.
+  writeFile(scratchPath("run.txt"), traceOf("srtf", kExercises[0].processes));
+  writeFile(scratchPath("answers.csv"), "id,completion,waiting\n1,17,9\n3,26,15\n");
+  const Result text =
+      run("\"$REPORT\" --check " + quotedScratch("answers.csv") + " " + quotedScratch("run.txt"));
+  EXPECT_EQ(text.status, 1);
+  EXPECT_NE(text.out.find("\ngantt: -\n\n4 of 24 right (20 unanswered)\n"
+                          "A cell marked - was not answered.\n"
+                          "No first_run, turnaround and response columns: their cells are "
+                          "unanswered.\n"
+                          "No row for P2 and P4: their cells are unanswered.\n"
+                          "No avg row: the averages are unanswered.\n"
+                          "No gantt row: the chart is unanswered.\n"),
+            std::string::npos)
+      << text.out;
+}
+
+// A learner's chart against the run's, which has idle stretches at the start
+// and in the middle: a chart written as a learner would is right; the first
+// segment that is not the run's is named, each fault in its own words.
+TEST(CheckAnswers, AGanttChartNamesItsFirstSegmentThatIsNotTheRuns) {
+  const report::RunSummary summary = runOf(traceOf("srtf", kExercises[2].processes));
+  using Fault = report::GanttFault;
+  struct Case {
+    const char* chart;
+    Fault fault;
+    const char* message;  // empty when right
+  };
+  const Case cases[] = {
+      {"idle 0-2, P2 2-3, P1 3-6, idle 6-9, P3 9-11, P5 11-12, P4 12-14", Fault::kNone, ""},
+      // Any case, spaces around the dash and commas, an en dash, a bare id, a
+      // stretch in two pieces, a spreadsheet's quotes and empty cells after.
+      {"IDLE 0 - 2 ,p2 2-3,P1 3\xE2\x80\x93"
+       "6,  idle 6-9, 3 9-10, P3 10-11, P5 11-12, \"P4 12-14\",,,",
+       Fault::kNone, ""},
+      {"idle 0-2, P2 2-3, P1 3-6, idle 6-9, P4 9-11", Fault::kDiffers,
+       "segment 5 \"P4 9-11\" differs: the run has P3 from 9 to 11"},
+      {"idle 0-2, P2 2-4", Fault::kDiffers,
+       "segment 2 \"P2 2-4\" differs: the run has P2 from 2 to 3"},
+      {"idle 0-2, P2 2-3, P1 3-5, P3 5-6", Fault::kDiffers,
+       "segment 3 \"P1 3-5\" differs: the run has P1 from 3 to 6"},
+      {"idle 0-2, P2 2-3, P1 3-6, idle 6-8, P3 8-11", Fault::kDiffers,
+       "segment 4 \"idle 6-8\" differs: the run is idle from 6 to 9"},
+      {"idle 0-2, P2 2-3, P1 3-6, P3 9-11", Fault::kMissingIdle,
+       "segment 4 \"P3 9-11\" leaves out the idle stretch before it: the run is idle from 6 to "
+       "9, written \"idle 6-9\""},
+      {"P2 2-3, P1 3-6", Fault::kMissingIdle,
+       "segment 1 \"P2 2-3\" leaves out the idle stretch before it: the run is idle from 0 to 2, "
+       "written \"idle 0-2\""},
+      {"idle 0-2, P2 2-3, P1 2-6", Fault::kOverlaps,
+       "segment 3 \"P1 2-6\" overlaps segment 2 \"P2 2-3\": it starts at 2, before that one ends "
+       "at 3"},
+      {"idle 0-2, P1 3-6, P2 2-3", Fault::kOutOfOrder,
+       "segment 3 \"P2 2-3\" is out of order: it starts at 2, before segment 2 \"P1 3-6\", which "
+       "starts at 3"},
+      {"idle 0-2, P2 2-3, P1 4-6", Fault::kGap,
+       "segment 3 \"P1 4-6\" leaves a gap: the chart has nothing from 3 to 4, where the run has "
+       "P1 from 3 to 6"},
+      {"idle 0-2, P2 2-3, P1 3-6, idle 6-9, P3 9-11, P5 11-12, P4 12-14, idle 14-15",
+       Fault::kPastEnd, "segment 8 \"idle 14-15\" goes past the end of the run, at tick 14"},
+      {"idle 0-2, P2 2-3, P1 3-6, idle 6-9, P3 9-11, P5 11-12, P4 12-16", Fault::kPastEnd,
+       "segment 7 \"P4 12-16\" goes past the end of the run, at tick 14"},
+      {"idle 0-2, P7 2-3", Fault::kUnknownProcess,
+       "segment 2 \"P7 2-3\": the trace has no process P7: its processes are P1 to P5"},
+      {"idle 0-2, P2 3-3", Fault::kEmpty, "segment 2 \"P2 3-3\" does not end after it starts"},
+      {"idle 0-2, P2 2-3", Fault::kStopsEarly,
+       "the chart stops at tick 3, where the run has P1 from 3 to 6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chart);
+    const Checked r = checked(std::string("id,waiting\ngantt,") + c.chart + "\n", summary);
+    ASSERT_EQ(r.message, "");
+    EXPECT_EQ(r.gantt.mark, c.fault == Fault::kNone ? report::Mark::kRight : report::Mark::kWrong);
+    EXPECT_EQ(r.gantt.fault, c.fault);
+    EXPECT_EQ(r.gantt.message, c.message);
+  }
+  // The chart's row may stand anywhere, even before the header, named
+  // "gantt:" or quoted as a spreadsheet writes it.
+  for (const char* answers :
+       {"Gantt: idle 0-2, P2 2-3, P1 3-6, idle 6-9, P3 9-11, P5 11-12, P4 12-14\nid,waiting\n",
+        "id,waiting\n\"gantt\",\"idle 0-2, P2 2-3, P1 3-6, idle 6-9, P3 9-11, P5 11-12, P4 "
+        "12-14\",,,\n"}) {
+    SCOPED_TRACE(answers);
+    EXPECT_EQ(checked(answers, summary).gantt.mark, report::Mark::kRight);
+  }
+}
+
+// A chart that cannot be read is refused at its line, as other answers are.
+TEST(CheckAnswers, AGanttChartThatCannotBeReadIsRefusedAtItsLine) {
+  const report::RunSummary summary = runOf(traceOf("srtf", kExercises[0].processes));
+  const std::string notASegment =
+      "is not a segment: expected a process or idle and its ticks, such as \"P2 1-5\" or \"idle "
+      "5-6\"";
+  struct Case {
+    const char* answers;
+    std::int64_t line;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"id,waiting\ngantt,P1 0-1, P2 1 5\n", 2, "gantt: segment 2 \"P2 1 5\" " + notASegment},
+      {"id,waiting\ngantt,P1 0-1, P2\n", 2, "gantt: segment 2 \"P2\" " + notASegment},
+      {"id,waiting\ngantt,P1 0-1, P2 1-5x\n", 2, "gantt: segment 2 \"P2 1-5x\" " + notASegment},
+      {"id,waiting\ngantt,P1:0-1\n", 2, "gantt: segment 1 \"P1:0-1\" " + notASegment},
+      {"id,waiting\ngantt,A 0-1\n", 2,
+       "gantt: segment 1 \"A 0-1\": expected a process (3 or P3) or idle, found \"A\""},
+      {"id,waiting\ngantt,P01 0-1\n", 2,
+       "gantt: segment 1 \"P01 0-1\": expected a process (3 or P3) or idle, found \"P01\""},
+      {"id,waiting\ngantt,P1 0-1,, P2 1-5\n", 2,
+       "gantt: segment 2 is empty: expected segments separated by one comma"},
+      {"id,waiting\ngantt,P1 0-99999999999\n", 2,
+       "gantt: segment 1 \"P1 0-99999999999\": \"99999999999\" is out of range: expected a tick "
+       "from 0 to 2147483647"},
+      {"id,waiting\ngantt,\"P1 0-1, P2 1-5\n", 2,
+       "gantt: the chart opens a quote and does not close it"},
+      {"id,waiting\ngantt,\"P1 0-1\" P2 1-5\n", 2,
+       "gantt: the chart goes on after a closing quote: \"P2 1-5\""},
+      {"id,waiting\ngantt,P1 0-1\n\ngantt,P1 0-1\n", 4, "a second gantt row"},
+      {"gantt,P1 0-1\n", 0,
+       "the answers have no header: expected a header such as id, arrival, "
+       "burst, first_run, completion, turnaround, waiting, response"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    const Checked r = checked(c.answers, summary);
+    EXPECT_EQ(r.line, c.line);
+    EXPECT_EQ(r.message, c.message);
+  }
 }
 
 // The largest run the simulator makes, answered in full and backwards, then

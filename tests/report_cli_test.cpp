@@ -256,8 +256,9 @@ TEST(ReportCommand, EveryPolicysTicksAreHeldToItsRules) {
 }
 
 // Every policy's exercise sheet states its rules with its settings, and the
-// report's own CSV checks as all right, the listed priority included; a
-// priority that is not the trace's is refused.
+// report's own figures check as all right: its CSV, the listed priority
+// included, with the averages and the chart from its JSON; a priority that
+// is not the trace's is refused.
 TEST(ReportCommand, ExercisesAndChecksForEveryPolicy) {
   const std::string trace = scratchPath("policy-exercise.txt");
   const std::string answers = scratchPath("policy-answers.csv");
@@ -278,15 +279,30 @@ TEST(ReportCommand, ExercisesAndChecksForEveryPolicy) {
     const Result sheet = run("\"$REPORT\" --exercise '" + trace + "'");
     ASSERT_EQ(sheet.status, 0) << sheet.err;
     EXPECT_NE(sheet.out.find(rules), std::string::npos) << sheet.out;
-    ASSERT_EQ(run("\"$REPORT\" --format csv '" + trace + "' > '" + answers + "'").status, 0);
+    const Result csv = run("\"$REPORT\" --format csv '" + trace + "'");
+    const JsonDoc report(run("\"$REPORT\" --format json '" + trace + "'").out);
+    std::string chart;
+    for (std::size_t i = 0; i < report.size("/segments"); ++i) {
+      const std::string at = "/segments/" + std::to_string(i);
+      const std::int64_t id = report.integer(at + "/id");
+      chart += (i > 0 ? ", " : "") + (id == 0 ? std::string("idle") : "P" + std::to_string(id)) +
+               " " + report[at + "/start"] + "-" + report[at + "/end"];
+    }
+    // The avg row's cells stand under the last three columns.
+    const std::string header = csv.out.substr(0, csv.out.find('\n'));
+    const std::string before(
+        static_cast<std::size_t>(std::count(header.begin(), header.end(), ',')) - 2, ',');
+    writeFile(answers, csv.out + "avg" + before + report["/averages/turnaround"] + "," +
+                           report["/averages/waiting"] + "," + report["/averages/response"] +
+                           "\ngantt,\"" + chart + "\"\n");
     const Result check = run("\"$REPORT\" --check '" + answers + "' '" + trace + "'");
     EXPECT_EQ(check.status, 0) << check.out << check.err;
-    EXPECT_NE(check.out.find("15 of 15 right"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("19 of 19 right"), std::string::npos) << check.out;
   }
   const Result blank = run("\"$REPORT\" --exercise --format csv '" + trace + "'");
   EXPECT_EQ(blank.out,
             "id,arrival,burst,priority,first_run,completion,turnaround,waiting,response\n"
-            "1,0,3,1,,,,,\n2,2,6,2,,,,,\n3,4,4,3,,,,,\navg,,,,,,,,\n");
+            "1,0,3,1,,,,,\n2,2,6,2,,,,,\n3,4,4,3,,,,,\navg,,,,,,,,\ngantt,\n");
   writeFile(answers, "id,priority,completion\n1,1,3\n2,5,9\n");
   const Result wrong = run("\"$REPORT\" --check '" + answers + "' '" + trace + "'");
   EXPECT_EQ(wrong.status, 2);

@@ -144,7 +144,11 @@ void AnswersReader::feed(string_view bytes) {
 Answers AnswersReader::finish() {
   if (lines_ == 0 && crInside(carry_)) refuse(1, input_text::kCrOnly);
   if (!carry_.empty()) line(carry_);
-  if (!headerRead_) refuse(0, "the answers are empty: expected a header such as " + columnList());
+  if (!headerRead_) {
+    refuse(0, fmt::format("{}: expected a header such as {}",
+                          answers_.gantt ? "the answers have no header" : "the answers are empty",
+                          columnList()));
+  }
   return std::move(answers_);
 }
 
@@ -172,7 +176,11 @@ void AnswersReader::line(string_view text) {
     }
     return;
   }
-  if (headerRead_) {
+  // The chart's row is told by its first cell, wherever it stands.
+  if (const auto chart = ganttRow(text)) {
+    if (answers_.gantt) refuse(lines_, fmt::format("a second {} row", kGanttKey));
+    answers_.gantt = readGantt(*chart, lines_);
+  } else if (headerRead_) {
     row(cellsOf(text));
   } else {
     header(cellsOf(text));

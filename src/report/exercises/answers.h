@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gantt.h"
 #include "input_error.h"
 #include "named_input.h"
 #include "run_summary.h"
@@ -35,24 +36,26 @@ struct AnswerRow {
 };
 
 // A learner's answer file: which columns it has, a row per process it
-// answers (by id), and the `avg` row when there is one.
+// answers (by id), and the `avg` row and the chart's row when there are.
 struct Answers {
   std::array<bool, column::kCount> hasColumn{};
   std::vector<std::pair<int, AnswerRow>> rows;  // in the file's order
   std::optional<AnswerRow> averages;
+  std::optional<GanttAnswer> gantt;
 };
 
 // Reads the answers to one run as they come, a piece at a time: a header
 // naming `id` and any of the other columns of kColumns by their keys, in any
 // order and case, then a row per process of the run, its id written `3` or
-// `P3`, and optionally an `avg` row. Arrival and burst, given on the sheet,
+// `P3`, optionally an `avg` row, and anywhere a `gantt` row holding the
+// learner's chart (see readGantt). Arrival and burst, given on the sheet,
 // must be the run's; the columns from column::kTurnaround on may be averaged
 // in the `avg` row. Spaces around cells, blank lines, a byte order mark and
 // line ends of CR LF are allowed; a row may stop short of the header's last
 // columns. Each line is checked as it completes, and the first fault throws
 // InputError at its line: a process the run does not have, a row given
-// twice, an arrival or burst that differs from the run's, a line or a file
-// past the limits above.
+// twice, an arrival or burst that differs from the run's, a chart that
+// cannot be read, a line or a file past the limits above.
 class AnswersReader {
  public:
   explicit AnswersReader(const RunSummary& run);  // `run` outlives the reader

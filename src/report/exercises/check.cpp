@@ -11,6 +11,21 @@
 
 namespace report {
 
+namespace {
+
+// Names listed in a note, the first few of a long list and a count of the rest.
+std::string listed(std::vector<std::string> names) {
+  constexpr std::size_t kMostListed = 8;
+  if (names.size() > kMostListed) {
+    const std::size_t rest = names.size() - kMostListed;
+    names.resize(kMostListed);
+    names.push_back(fmt::format("{} more", rest));
+  }
+  return joined(names);
+}
+
+}  // namespace
+
 CheckResult checkAnswers(const Answers& answers, const RunSummary& run) {
   CheckResult result;
   const auto processes = run.processes.size();
@@ -23,12 +38,18 @@ CheckResult checkAnswers(const Answers& answers, const RunSummary& run) {
     byId[static_cast<std::size_t>(id - 1)] = &row;
   }
 
-  const auto score = [&result](CheckedCell cell, const AnswerRow* row) {
+  const auto count = [&result](Mark mark) {
+    ++(mark == Mark::kRight   ? result.right
+       : mark == Mark::kWrong ? result.wrong
+                              : result.unanswered);
+  };
+  // Every cell the sheet asks for is scored: one the answers leave out, by
+  // its row or its column, is unanswered.
+  const auto score = [&](CheckedCell cell, const AnswerRow* row) {
     const std::optional<double>& given =
         row != nullptr ? row->cells[cell.column] : std::optional<double>();
     if (!given) {
       cell.mark = Mark::kUnanswered;
-      ++result.unanswered;
     } else {
       cell.given = given;
       cell.whole = row->whole[cell.column];
@@ -40,8 +61,8 @@ CheckResult checkAnswers(const Answers& answers, const RunSummary& run) {
                              ? std::fabs(*given - cell.expected) <= kAverageTolerance + kSlack
                              : cell.whole && *given == cell.expected;
       cell.mark = right ? Mark::kRight : Mark::kWrong;
-      ++(right ? result.right : result.wrong);
     }
+    count(cell.mark);
     result.cells.push_back(cell);
   };
 
@@ -52,7 +73,6 @@ CheckResult checkAnswers(const Answers& answers, const RunSummary& run) {
     if (byId[i] == nullptr) missing.push_back(label(p.id));
     // Arrival and burst are given on the sheet, not answered.
     for (std::size_t c = column::kFirstRun; c < column::kCount; ++c) {
-      if (!answers.hasColumn[c]) continue;
       CheckedCell cell;
       cell.id = p.id;
       cell.column = c;
@@ -62,36 +82,36 @@ CheckResult checkAnswers(const Answers& answers, const RunSummary& run) {
   }
 
   const Figures figures = computeFigures(run);
-  bool anyAveraged = false;
   for (std::size_t c = column::kTurnaround; c < column::kCount; ++c) {
-    if (!answers.hasColumn[c] || !answers.averages) continue;
-    anyAveraged = true;
     CheckedCell cell;
     cell.column = c;
     cell.average = true;
     cell.expected = figures.average(c).value().value_or(0);
-    score(cell, &*answers.averages);
+    score(cell, answers.averages ? &*answers.averages : nullptr);
   }
 
+  if (answers.gantt) result.gantt = compareGantt(*answers.gantt, run);
+  count(result.gantt.mark);
+
+  // Why cells are unanswered, when the answers leave a whole part out.
   std::vector<std::string> absent;
   for (std::size_t c = column::kFirstRun; c < column::kCount; ++c) {
     if (!answers.hasColumn[c]) absent.emplace_back(kColumns[c].key);
   }
   if (!absent.empty()) {
-    result.notes.push_back(
-        fmt::format("Not asked, so not checked: {} (no such column).", joined(absent)));
+    result.notes.push_back(fmt::format("No {} {}: {} unanswered.", joined(absent),
+                                       absent.size() == 1 ? "column" : "columns",
+                                       absent.size() == 1 ? "its cells are" : "their cells are"));
   }
   if (!missing.empty()) {
-    result.notes.push_back(
-        fmt::format("Not in the answers, so not answered: {}.", joined(missing)));
+    result.notes.push_back(fmt::format("No row for {}: {} unanswered.", listed(missing),
+                                       missing.size() == 1 ? "its cells are" : "their cells are"));
   }
   if (!answers.averages) {
-    result.notes.push_back(fmt::format("No {} row: the averages are not checked.", kAveragesKey));
-  } else if (!anyAveraged) {
-    result.notes.push_back(
-        fmt::format("The {} row is not checked: the answers have no turnaround, waiting or "
-                    "response column.",
-                    kAveragesKey));
+    result.notes.push_back(fmt::format("No {} row: the averages are unanswered.", kAveragesKey));
+  }
+  if (!answers.gantt) {
+    result.notes.push_back(fmt::format("No {} row: the chart is unanswered.", kGanttKey));
   }
   return result;
 }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "check_result.h"
 #include "run_wording.h"
 
 namespace report {
@@ -138,6 +139,17 @@ void renderExercise(Output& out, const RunSummary& run) {
     out.print("{:<{}}  {}\n", label(p.id), rowWidth, blanks);
   out.print("{:<{}}  {}\n", kAveragesHeading, rowWidth, averageBlanks);
 
+  // The chart, as the answer file's row takes it. Only the textbook's rules
+  // idle.
+  const std::string width(rowWidth + 2 + headings.size() - kGanttKey.size() - 2, '_');
+  out.print("\n{}\n\n{}: {}\n",
+            run.rules == Rules::kTextbook
+                ? "Gantt chart: each stretch of one process as Pn a-b (ticks a to b - 1) and\n"
+                  "each idle stretch as idle a-b, in time order, separated by commas"
+                : "Gantt chart: each stretch of one process as Pn a-b (ticks a to b - 1), in\n"
+                  "time order, separated by commas",
+            kGanttKey, width);
+
   out.write("\nDefinitions\n\n");
   out.write(sheetDefinitions());
 }
@@ -153,6 +165,7 @@ void renderBlankAnswers(Output& out, const RunSummary& run) {
     out.print("{},{},{}{}{}\n", p.id, p.arrival, p.burst, priority, unanswered);
   }
   out.print("{}{}\n", kAveragesKey, std::string(column::kCount - (run.priorities ? 0 : 1), ','));
+  out.print("{},\n", kGanttKey);
 }
 
 }  // namespace report

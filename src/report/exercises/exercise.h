@@ -11,14 +11,16 @@ namespace report {
 // or stops inside its listing. Empty when one can.
 std::string_view exerciseRefusal(const RunSummary& run);
 
-// What a learner is given for a run: its policy and rules, the processes, and
-// the table to fill in with the definitions; none of the run's figures.
+// What a learner is given for a run: its policy and rules, the processes, the
+// table to fill in, a line for the Gantt chart, and the definitions; none of
+// the run's figures.
 // Throws std::invalid_argument, with exerciseRefusal(), when there is no
 // exercise to make.
 void renderExercise(Output& out, const RunSummary& run);
 
 // The blank answer file for a run: the report's CSV header, one row per
-// process with its id, arrival and burst and empty cells, and an `avg` row.
+// process with its id, arrival and burst and empty cells, an `avg` row, and
+// an empty `gantt` row for the chart.
 // Throws std::invalid_argument as renderExercise() does.
 void renderBlankAnswers(Output& out, const RunSummary& run);
 

@@ -51,11 +51,11 @@ void renderJson(Output& out, const RunSummary& run, const Figures& figures, bool
 void renderSvg(Output& out, const RunSummary& run, const Figures& figures);
 
 // A learner's answers checked, for a person: a row per process with every
-// answered cell marked right or wrong (the right value beside a wrong one),
-// the averages, the score and what was not checked.
+// cell marked right, wrong (the right value beside it) or unanswered, the
+// averages, the chart's verdict, the score and what the answers leave out.
 void renderCheckText(Output& out, const CheckResult& result, const RunSummary& run);
 
-// The same, one JSON object per cell.
+// The same, one JSON object per cell, and one for the chart.
 void renderCheckJson(Output& out, const CheckResult& result);
 
 // Several runs one above another on one tick axis: a row per run, a bar per

@@ -33,7 +33,7 @@ std::string score(const CheckResult& result) {
   std::string text = fmt::format("{} of {} right", result.right, total);
   std::vector<std::string> parts;
   if (result.wrong > 0) parts.push_back(fmt::format("{} wrong", result.wrong));
-  if (result.unanswered > 0) parts.push_back(fmt::format("{} not answered", result.unanswered));
+  if (result.unanswered > 0) parts.push_back(fmt::format("{} unanswered", result.unanswered));
   if (!parts.empty()) {
     text += " (" + parts[0];
     if (parts.size() > 1) text += ", " + parts[1];
@@ -85,8 +85,18 @@ void renderCheckText(Output& out, const CheckResult& result, const RunSummary& r
   printRow(heading);
   for (const auto& row : rows) printRow(row);
 
+  // The chart: its verdict, or what is first wrong in it.
+  const GanttCheck& gantt = result.gantt;
+  out.print("\n{}: {}\n", kGanttKey,
+            gantt.mark == Mark::kRight   ? std::string("ok")
+            : gantt.mark == Mark::kWrong ? gantt.message
+                                         : std::string("-"));
+
   out.print("\n{}\n", score(result));
-  if (result.wrong > 0) out.write("A wrong answer has the right value beside it, in brackets.\n");
+  // The chart's verdict says what the run has instead.
+  if (result.wrong > (gantt.mark == Mark::kWrong ? 1 : 0)) {
+    out.write("A wrong answer has the right value beside it, in brackets.\n");
+  }
   if (result.unanswered > 0) out.write("A cell marked - was not answered.\n");
   for (const std::string& note : result.notes) out.print("{}\n", note);
 }

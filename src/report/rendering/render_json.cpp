@@ -240,6 +240,40 @@ void renderJsonRuns(Output& out, const std::vector<NamedRun>& runs, const Compar
   json.end();
 }
 
+namespace {
+
+const char* markName(Mark mark) {
+  return mark == Mark::kRight ? "right" : mark == Mark::kWrong ? "wrong" : "unanswered";
+}
+
+const char* faultName(GanttFault fault) {
+  switch (fault) {
+    case GanttFault::kDiffers:
+      return "differs";
+    case GanttFault::kUnknownProcess:
+      return "unknown_process";
+    case GanttFault::kEmpty:
+      return "empty_segment";
+    case GanttFault::kOutOfOrder:
+      return "out_of_order";
+    case GanttFault::kOverlaps:
+      return "overlaps";
+    case GanttFault::kMissingIdle:
+      return "missing_idle";
+    case GanttFault::kGap:
+      return "gap";
+    case GanttFault::kPastEnd:
+      return "past_end";
+    case GanttFault::kStopsEarly:
+      return "stops_early";
+    case GanttFault::kNone:
+      break;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 // The check of a learner's answers, written here so that the JSON library is
 // parsed by this one source (build time only).
 void renderCheckJson(Output& out, const CheckResult& result) {
@@ -258,9 +292,7 @@ void renderCheckJson(Output& out, const CheckResult& result) {
       item[id] = cell.id;
     }
     item["column"] = std::string(kColumns[cell.column].key);
-    item["result"] = cell.mark == Mark::kRight   ? "right"
-                     : cell.mark == Mark::kWrong ? "wrong"
-                                                 : "unanswered";
+    item["result"] = markName(cell.mark);
     // A whole answer is written as an integer (the reader keeps it within one).
     if (cell.given && !cell.average && cell.whole) {
       item["answer"] = static_cast<std::int64_t>(*cell.given);
@@ -277,6 +309,19 @@ void renderCheckJson(Output& out, const CheckResult& result) {
     cells.push_back(std::move(item));
   }
   doc["cells"] = std::move(cells);
+  const GanttCheck& gantt = result.gantt;
+  nlohmann::ordered_json chart;
+  chart["result"] = markName(gantt.mark);
+  chart["answer"] = gantt.mark == Mark::kUnanswered ? nlohmann::ordered_json(nullptr)
+                                                    : nlohmann::ordered_json(gantt.answer);
+  const char* fault = faultName(gantt.fault);
+  chart["fault"] =
+      fault == nullptr ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(fault);
+  chart["segment"] =
+      gantt.segment == 0 ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(gantt.segment);
+  chart["message"] = gantt.message.empty() ? nlohmann::ordered_json(nullptr)
+                                           : nlohmann::ordered_json(gantt.message);
+  doc[std::string(kGanttKey)] = std::move(chart);
   doc["notes"] = result.notes;
   out.print("{}\n", doc.dump(2));
 }
