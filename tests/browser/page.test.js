@@ -279,7 +279,7 @@ test('an exercise: answers checked cell by cell, then the run revealed', async (
   await page.getByRole('button', {name: 'Check'}).click();
   assert.equal(
       await page.locator('.score').textContent(),
-      '26 of 28 right (1 wrong, 1 not answered). A wrong answer has the right value ' +
+      '26 of 28 right (1 wrong, 1 unanswered). A wrong answer has the right value ' +
           'beside it, in brackets.');
   assert.deepEqual(await texts(page, '.answer.wrong .mark'), ['✗ wrong (17)']);
   assert.equal(await page.locator('.answer.right').count(), 26);

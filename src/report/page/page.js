@@ -1062,7 +1062,7 @@ function practice(container, reveal) {
         ++unanswered;
         cell.td.classList.add('unanswered');
         cell.mark.textContent = '–';
-        cell.mark.title = 'not answered';
+        cell.mark.title = 'unanswered';
         continue;
       }
       // The slack keeps an answer written to the tolerance's edge right
@@ -1085,7 +1085,7 @@ function practice(container, reveal) {
     }
     const parts = [];
     if (wrong > 0) parts.push(wrong + ' wrong');
-    if (unanswered > 0) parts.push(unanswered + ' not answered');
+    if (unanswered > 0) parts.push(unanswered + ' unanswered');
     score.textContent = right + ' of ' + cells.length + ' right' +
         (parts.length ? ' (' + parts.join(', ') + ')' : '') +
         (wrong > 0 ? '. A wrong answer has the right value beside it, in brackets.' : '');
