@@ -34,6 +34,8 @@ const PRIORITY = data.columns.length;
 // Ready queues are kept as the change from the tick before (see the
 // report's tick_log.h); every CHECKPOINT-th queue is kept whole once made.
 const CHECKPOINT = 64;
+// The rows a table shows at once.
+const TABLE_PAGE = 500;
 
 function el(tag, className, text) {
   const node = document.createElement(tag);
@@ -577,11 +579,53 @@ class Table {
     }
     head.appendChild(headRow);
     table.appendChild(head);
-    const body = el('tbody');
-    // The id, arrival, burst and priority are known from the start; the
-    // others are filled in as the cursor reaches them.
-    const early = new Set(r.ran_before_arrival);
-    this.rows = run.processes.map((p) => {
+    this.body = el('tbody');
+    this.early = new Set(r.ran_before_arrival);
+    this.rows = [];
+    this.first = 0;
+    const averages = el('tr', 'averages');
+    this.averageCells = this.columns.map((c) => {
+      const cell = el(c.key === 'id' ? 'th' : 'td');
+      if (c.key === 'id') cell.textContent = data.averages_heading;
+      averages.appendChild(cell);
+      return cell;
+    });
+    this.averages = averages;
+    this.body.appendChild(averages);
+    table.appendChild(this.body);
+    // A run of many processes shows its table a page of rows at a time: a
+    // table of thousands of rows takes longer to lay out again than a step
+    // may.
+    if (run.processes.length > TABLE_PAGE) {
+      const pages = el('div', 'table-pages');
+      const back = button('◀ Previous', 'The rows before', null, () => this.page(-1));
+      const on = button('Next ▶', 'The rows after', null, () => this.page(1));
+      this.pageLabel = el('span', 'quiet');
+      pages.appendChild(back);
+      pages.appendChild(this.pageLabel);
+      pages.appendChild(on);
+      container.appendChild(pages);
+      this.pageButtons = [back, on];
+    }
+    const wrap = el('div', 'table-wrap');
+    wrap.appendChild(table);
+    container.appendChild(wrap);
+    this.fill();
+    if (r.ran_before_arrival.length > 0) {
+      container.appendChild(
+          el('p', 'note',
+             '* ran before arriving: its waiting and response are negative, as they are'));
+    }
+  }
+
+  // Makes the rows of the page of the table shown. The id, arrival, burst
+  // and priority are known from the start; the others are filled in as the
+  // cursor reaches them.
+  fill() {
+    for (const row of this.rows) row.tr.remove();
+    const processes = this.run.processes;
+    const last = Math.min(processes.length, this.first + TABLE_PAGE);
+    this.rows = processes.slice(this.first, last).map((p) => {
       const tr = el('tr');
       const cells = this.columns.map((c) => {
         const cell = el(c.key === 'id' ? 'th' : 'td');
@@ -594,26 +638,22 @@ class Table {
         tr.appendChild(cell);
         return cell;
       });
-      body.appendChild(tr);
-      return {tr, cells, p, early: early.has(p[0]), seen: -1};
+      this.body.insertBefore(tr, this.averages);
+      return {tr, cells, p, early: this.early.has(p[0]), seen: -1};
     });
-    const averages = el('tr', 'averages');
-    this.averageCells = this.columns.map((c) => {
-      const cell = el(c.key === 'id' ? 'th' : 'td');
-      if (c.key === 'id') cell.textContent = data.averages_heading;
-      averages.appendChild(cell);
-      return cell;
-    });
-    body.appendChild(averages);
-    table.appendChild(body);
-    const wrap = el('div', 'table-wrap');
-    wrap.appendChild(table);
-    container.appendChild(wrap);
-    if (r.ran_before_arrival.length > 0) {
-      container.appendChild(
-          el('p', 'note',
-             '* ran before arriving: its waiting and response are negative, as they are'));
+    if (this.pageLabel) {
+      this.pageLabel.textContent =
+          'Processes ' + (this.first + 1) + ' to ' + last + ' of ' + processes.length;
+      this.pageButtons[0].disabled = this.first === 0;
+      this.pageButtons[1].disabled = last >= processes.length;
     }
+  }
+
+  page(direction) {
+    const most = Math.floor((this.run.processes.length - 1) / TABLE_PAGE) * TABLE_PAGE;
+    this.first = Math.max(0, Math.min(most, this.first + direction * TABLE_PAGE));
+    this.fill();
+    this.update();
   }
 
   // Rewrites only the rows whose state changed since the last tick shown: a
