@@ -101,7 +101,7 @@ TEST(PageTicks, ALogPastItsBudgetKeepsTheTicksBefore) {
   EXPECT_EQ(queues, std::vector<std::vector<int>>(
                         parsed.ready.begin(),
                         parsed.ready.begin() + static_cast<std::ptrdiff_t>(queues.size())));
-  EXPECT_LE(log.bytesBefore(log.kept()), 600u);
+  EXPECT_LE(log.bytesBefore(log.kept()) + 4 * queues.size(), 600u) << "what it holds, at most";
 }
 
 // The page of a run that passes the page's limit shows the ticks that fit,

@@ -29,6 +29,8 @@ for (const file of process.argv.slice(2)) {
     await page.waitForFunction(() => performance.getEntriesByName('chart-drawn').length > 0);
     loads.push(await page.evaluate(() => performance.getEntriesByName('chart-drawn')[0].startTime));
     if (i === 0) {
+      // Once the page has settled (its checkpoints made).
+      await page.waitForTimeout(1000);
       steps = await page.evaluate(async () => {
         const end = Number(document.querySelector('.slider').max);
         const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));

@@ -1147,7 +1147,9 @@ const begin = () => {
   if (charts.length === 0) charts = player(stage);
   const wanted = tickFromHash();
   go(wanted === null ? 0 : wanted);
-  performance.mark('chart-drawn');
+  // Marked as the frame that shows the chart starts: the measure of the
+  // page's opening (tests/browser/measure.js).
+  requestAnimationFrame(() => performance.mark('chart-drawn'));
   for (const run of runs) run.prepare();
 };
 if (data.practice) {

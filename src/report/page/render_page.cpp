@@ -97,22 +97,41 @@ std::string segmentEntry(const Segment& s, std::int64_t shown) {
 
 // How many ticks of `run` the page shows: those whose ready queues were kept,
 // as far as their queues, segments and events fit in `budget` bytes. The
-// bytes of a tick's events and segment are added up as they come, in time
-// order, up to the first tick they take past the budget.
+// segments and events come in time order and their bytes are added up as
+// they come; the queues' bytes up to any tick are known. The first tick
+// whose queues, segments and events up to it take more than the budget is
+// the first not shown. Nothing is kept per tick.
 std::int64_t ticksShown(const RunSummary& run, const TickLog& log, std::size_t budget) {
   const std::int64_t kept = log.kept();
-  // Where the segments' and events' bytes stand after each tick that has
-  // some: (tick, bytes up to and with it).
-  std::vector<std::pair<std::int64_t, std::size_t>> marks;
-  std::size_t total = 0;
-  const auto add = [&](std::int64_t tick, std::size_t bytes) {
-    if (tick >= kept || total > budget) return;
-    total += bytes + 1;  // and a comma
-    if (!marks.empty() && marks.back().first == tick) {
-      marks.back().second = total;
-    } else {
-      marks.emplace_back(tick, total);
+  std::optional<std::int64_t> cut;
+  std::int64_t checked = 0;  // the ticks before it fit
+  std::size_t bytes = 0;     // the segments' and events' before `checked`, and at it so far
+  // Finds the first tick from `checked` to `last` past the budget, the bytes
+  // of segments and events after `checked` not yet counted; the queues' bytes
+  // only grow, so a tick is past it when the last is, and the first such is
+  // found by halving.
+  const auto check = [&](std::int64_t last) {
+    if (cut || last < checked) return;
+    const auto over = [&](std::int64_t tick) { return log.bytesBefore(tick + 1) + bytes > budget; };
+    if (over(last)) {
+      std::int64_t low = checked;
+      std::int64_t high = last;
+      while (low < high) {
+        const std::int64_t mid = low + (high - low) / 2;
+        if (over(mid)) {
+          high = mid;
+        } else {
+          low = mid + 1;
+        }
+      }
+      cut = low;
     }
+    checked = last + 1;
+  };
+  const auto add = [&](std::int64_t tick, std::size_t size) {
+    if (cut || tick >= kept) return;
+    check(tick - 1);
+    bytes += size + 1;  // and a comma
   };
   SpillList<Segment>::Reader segments(run.segments);
   const Segment* segment = segments.next();
@@ -122,18 +141,13 @@ std::int64_t ticksShown(const RunSummary& run, const TickLog& log, std::size_t b
     }
   };
   forEachEvent(run, [&](const Event& e) {
-    if (e.tick >= kept || total > budget) return;
+    if (cut || e.tick >= kept) return;
     segmentsUpTo(e.tick);
     add(e.tick, eventEntry(run, e).size());
   });
   segmentsUpTo(kept);
-  std::size_t at = 0;  // the marks up to the tick looked at
-  std::size_t before = 0;
-  for (std::int64_t tick = 0; tick < kept; ++tick) {
-    for (; at < marks.size() && marks[at].first <= tick; ++at) before = marks[at].second;
-    if (log.bytesBefore(tick + 1) + before > budget) return tick;
-  }
-  return kept;
+  check(kept - 1);
+  return cut.value_or(kept);
 }
 
 // What the page says it left out of a run, or nothing.

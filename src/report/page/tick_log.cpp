@@ -62,7 +62,9 @@ void TickLog::tick(std::int64_t tick, int /*running*/, const std::vector<std::ui
     }
   }
   entry_ += "],";
-  if (text_.size() + entry_.size() > budget_) {
+  // The budget holds what the log keeps in memory: the text and where each
+  // tick's ends.
+  if (text_.size() + entry_.size() + (ends_.size() + 1) * sizeof(ends_[0]) > budget_) {
     full_ = true;
     return;
   }

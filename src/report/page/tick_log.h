@@ -24,6 +24,8 @@ namespace report {
 // tick's queue, after none, is its ids.
 class TickLog : public TickObserver {
  public:
+  // Keeps the ticks while their text and where each ends take at most
+  // `budget` bytes.
   explicit TickLog(std::size_t budget) : budget_(budget) {}
 
   void tick(std::int64_t tick, int running, const std::vector<std::uint32_t>& queue) override;
