@@ -33,11 +33,11 @@ std::vector<std::vector<int>> decodeQueues(const JsonDoc& doc, const std::string
   std::vector<int> before;
   for (std::size_t t = 0; t < doc.size(pointer); ++t) {
     const std::string tick = pointer + "/" + std::to_string(t);
-    std::vector<int> queue;
+    std::vector<int> ids;
     for (std::size_t i = 0; i < doc.size(tick); ++i) {
       const std::string item = tick + "/" + std::to_string(i);
       if (doc[item].front() != '[') {
-        queue.push_back(static_cast<int>(doc.integer(item)));
+        ids.push_back(static_cast<int>(doc.integer(item)));
         continue;
       }
       const std::int64_t start = doc.integer(item + "/0");
@@ -46,12 +46,12 @@ std::vector<std::vector<int>> decodeQueues(const JsonDoc& doc, const std::string
         const std::int64_t at = length < 0 ? start - k : start + k;
         EXPECT_TRUE(at >= 0 && at < static_cast<std::int64_t>(before.size())) << item;
         if (at >= 0 && at < static_cast<std::int64_t>(before.size())) {
-          queue.push_back(before[static_cast<std::size_t>(at)]);
+          ids.push_back(before[static_cast<std::size_t>(at)]);
         }
       }
     }
-    queues.push_back(queue);
-    before = queue;
+    queues.push_back(ids);
+    before = ids;
   }
   return queues;
 }
