@@ -4,7 +4,7 @@
 // to the trace's own lines and to --explain. Run by CTest (see
 // tests/CMakeLists.txt) with REPORT, SCHEDULER, CHROMIUM and ARTEFACTS set.
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
+import {execFileSync, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
@@ -275,19 +275,30 @@ test('an exercise: answers checked cell by cell, then the run revealed', async (
   }
   await page.getByLabel('average turnaround').fill('10');
   await page.getByLabel('average waiting').fill('6.0');
-  // The response cell left empty.
+  // The response cell left empty, and the chart wrong where P2 comes back.
+  const chart = 'P1 0-3, P2 3-7, P3 7-11, P4 11-15, P5 15-17, P5 17-19, P4 19-20';
+  await page.getByLabel('Gantt chart').fill(chart);
   await page.getByRole('button', {name: 'Check'}).click();
   assert.equal(
       await page.locator('.score').textContent(),
-      '26 of 28 right (1 wrong, 1 unanswered). A wrong answer has the right value ' +
+      '26 of 29 right (2 wrong, 1 unanswered). A wrong answer has the right value ' +
           'beside it, in brackets.');
-  assert.deepEqual(await texts(page, '.answer.wrong .mark'), ['✗ wrong (17)']);
-  assert.equal(await page.locator('.answer.right').count(), 26);
-  // Averages count within their tolerance.
+  assert.deepEqual(await texts(page, 'td.answer.wrong .mark'), ['✗ wrong (17)']);
+  assert.equal(await page.locator('td.answer.right').count(), 26);
+  // The chart is told wrong in the words of --check.
+  fs.writeFileSync(path.join(work, 'chart.csv'), 'id,completion\ngantt,"' + chart + '"\n');
+  const checked = spawnSync(REPORT, ['--check', 'chart.csv', rr], {cwd: work, encoding: 'utf8'});
+  const verdict = checked.stdout.split('\n').find((line) => line.startsWith('gantt: '));
+  assert.equal(
+      await page.locator('.chart-answer .mark').textContent(),
+      '✗ ' + verdict.slice('gantt: '.length));
+  // Averages count within their tolerance; a stretch may be written in pieces.
   await page.getByLabel('average response').fill('3.61');
   await page.getByLabel('P2 completion').fill('17');
+  await page.getByLabel('Gantt chart')
+      .fill('P1 0-3, P2 3-5, P2 5-7, P3 7-11, P4 11-15, P2 15-17, P5 17-19, P4 19-20');
   await page.getByRole('button', {name: 'Check'}).click();
-  assert.equal(await page.locator('.score').textContent(), '28 of 28 right');
+  assert.equal(await page.locator('.score').textContent(), '29 of 29 right');
   await page.getByRole('button', {name: 'Show the run tick by tick'}).click();
   await expectTick(page, rr, 0);
   await page.keyboard.press('ArrowRight');

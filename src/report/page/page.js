@@ -1006,6 +1006,127 @@ function readAnswer(text) {
   return {value: parseFloat(written), whole: fraction === ''};
 }
 
+// A learner's Gantt chart, read and compared with the run as the report's
+// check does (exercises/gantt.cpp), in its words: stretches such as "P2 1-5"
+// or "idle 5-6" separated by commas, right when they are the run's segments
+// (a stretch written in pieces counts as one), otherwise wrong at the first
+// that is not, saying what the run has there. Empty, it is unanswered.
+function checkChart(text, run) {
+  const pieces = text.split(',');
+  while (pieces.length > 0 && pieces[pieces.length - 1].trim() === '') pieces.pop();
+  if (pieces.length === 0) return {mark: 'unanswered'};
+  const wrong = (message) => ({mark: 'wrong', message});
+  const quoted = (t) => '"' + t + '"';
+  const largest = '2147483647';
+  const chart = [];
+  for (let i = 0; i < pieces.length; ++i) {
+    const index = i + 1;
+    const piece = pieces[i].replace(/^[ \t]+|[ \t]+$/g, '');
+    if (piece === '') {
+      return wrong('segment ' + index + ' is empty: expected segments separated by one comma');
+    }
+    const malformed = wrong(
+        'segment ' + index + ' ' + quoted(piece) + ' is not a segment: expected a process or ' +
+        'idle and its ticks, such as "P2 1-5" or "idle 5-6"');
+    const parts = /^([A-Za-z0-9]*)([ \t].*)?$/.exec(piece);
+    if (!parts || parts[2] === undefined) return malformed;
+    const name = parts[1];
+    let id = 0;
+    let who = 'idle';
+    if (name.toLowerCase() !== 'idle') {
+      const digits = /^[Pp]?([1-9][0-9]*)$/.exec(name);
+      if (!digits) {
+        return wrong(
+            'segment ' + index + ' ' + quoted(piece) +
+            ': expected a process (3 or P3) or idle, found ' + quoted(name));
+      }
+      id = digits[1].length > 9 ? -1 : parseInt(digits[1], 10);
+      who = 'P' + digits[1];
+    }
+    // Then a tick, a dash (or an en dash) and a tick, blanks around the dash.
+    let rest = parts[2].replace(/^[ \t]+/, '');
+    const tick = () => {
+      const number = /^[0-9]*/.exec(rest)[0];
+      rest = rest.slice(number.length);
+      if (number === '') return malformed;
+      const significant = number.replace(/^0+(?=.)/, '');
+      if (significant.length > largest.length ||
+          (significant.length === largest.length && significant > largest)) {
+        return wrong(
+            'segment ' + index + ' ' + quoted(piece) + ': ' + quoted(number) +
+            ' is out of range: expected a tick from 0 to ' + largest);
+      }
+      return parseInt(significant, 10);
+    };
+    const start = tick();
+    if (typeof start !== 'number') return start;
+    rest = rest.replace(/^[ \t]+/, '');
+    if (rest[0] !== '-' && rest[0] !== '\u2013') return malformed;
+    rest = rest.slice(1).replace(/^[ \t]+/, '');
+    const finish = tick();
+    if (typeof finish !== 'number') return finish;
+    if (rest !== '') return malformed;
+    chart.push({id, who, start, end: finish, text: piece});
+  }
+  const processes = run.processes.length;
+  const named = (i) => 'segment ' + (i + 1) + ' ' + quoted(chart[i].text);
+  for (let i = 0; i < chart.length; ++i) {
+    const s = chart[i];
+    if (s.id < 0 || s.id > processes) {
+      return wrong(
+          named(i) + ': the trace has no process ' + s.who + ': its processes are P1 to P' +
+          processes);
+    }
+    if (s.end <= s.start) return wrong(named(i) + ' does not end after it starts');
+    if (i === 0) continue;
+    const before = chart[i - 1];
+    if (s.start < before.start) {
+      return wrong(
+          named(i) + ' is out of order: it starts at ' + s.start + ', before ' + named(i - 1) +
+          ', which starts at ' + before.start);
+    }
+    if (s.start < before.end) {
+      return wrong(
+          named(i) + ' overlaps ' + named(i - 1) + ': it starts at ' + s.start +
+          ', before that one ends at ' + before.end);
+    }
+  }
+  const there = (s) => s.id === 0 ?
+      'the run is idle from ' + s.start + ' to ' + s.end :
+      'the run has ' + label(s.id) + ' from ' + s.start + ' to ' + s.end;
+  let next = 0;
+  let current = run.segments[next];
+  let at = 0;
+  for (let i = 0; i < chart.length; ++i) {
+    const s = chart[i];
+    if (current && s.start > at) {
+      if (current.id === 0 && current.end === s.start) {
+        return wrong(
+            named(i) + ' leaves out the idle stretch before it: ' + there(current) +
+            ', written "idle ' + current.start + '-' + current.end + '"');
+      }
+      return wrong(
+          named(i) + ' leaves a gap: the chart has nothing from ' + at + ' to ' + s.start +
+          ', where ' + there(current));
+    }
+    if (!current || s.end > run.raw.ticks) {
+      return wrong(named(i) + ' goes past the end of the run, at tick ' + run.raw.ticks);
+    }
+    if (s.id !== current.id || s.end > current.end) {
+      return wrong(named(i) + ' differs: ' + there(current));
+    }
+    at = s.end;
+    if (s.end < current.end) {
+      // A stretch written in pieces: the next piece goes on with it.
+      if (i + 1 < chart.length && chart[i + 1].id === s.id) continue;
+      return wrong(named(i) + ' differs: ' + there(current));
+    }
+    current = run.segments[++next];
+  }
+  if (current) return wrong('the chart stops at tick ' + at + ', where ' + there(current));
+  return {mark: 'right'};
+}
+
 function practice(container, reveal) {
   const run = runs[0];
   const r = run.raw;
@@ -1076,6 +1197,25 @@ function practice(container, reveal) {
   wrap.appendChild(table);
   section.appendChild(wrap);
 
+  // The chart, in one line, as the answer file's gantt row takes it.
+  const chartBox = el('div', 'chart-answer answer');
+  const chartLabel = el('label', '', 'Gantt chart');
+  chartLabel.htmlFor = 'chart-answer';
+  const chartField = el('input');
+  chartField.id = 'chart-answer';
+  chartField.type = 'text';
+  chartField.autocomplete = 'off';
+  chartField.spellcheck = false;
+  const chartMark = el('span', 'mark');
+  chartBox.appendChild(chartLabel);
+  chartBox.appendChild(chartField);
+  chartBox.appendChild(chartMark);
+  section.appendChild(chartBox);
+  section.appendChild(
+      el('p', 'note',
+         'Each stretch of one process as P2 1-5 (ticks 1 to 4), each idle stretch as idle 5-6, ' +
+             'in time order, separated by commas.'));
+
   const actions = el('div', 'actions');
   const check = el('button', 'control primary', 'Check');
   check.type = 'button';
@@ -1118,17 +1258,27 @@ function practice(container, reveal) {
       } else {
         ++wrong;
         cell.td.classList.add('wrong');
-        cell.mark.textContent = '✗ wrong (' + shown + ')';
+        cell.mark.textContent = '✗ ' + (answer.fault || 'wrong') + ' (' + shown + ')';
         cell.mark.title = answer.fault ? answer.fault + '; the right value is ' + shown :
                                          'wrong; the right value is ' + shown;
       }
     }
+    const chart = checkChart(chartField.value, run);
+    chartBox.classList.remove('right', 'wrong', 'unanswered');
+    chartBox.classList.add(chart.mark);
+    chartMark.textContent = chart.mark === 'right' ? '✓ ok' :
+        chart.mark === 'wrong'                     ? '✗ ' + chart.message :
+                                                     '–';
+    const wrongCells = wrong;
+    if (chart.mark === 'right') ++right;
+    if (chart.mark === 'wrong') ++wrong;
+    if (chart.mark === 'unanswered') ++unanswered;
     const parts = [];
     if (wrong > 0) parts.push(wrong + ' wrong');
     if (unanswered > 0) parts.push(unanswered + ' unanswered');
-    score.textContent = right + ' of ' + cells.length + ' right' +
+    score.textContent = right + ' of ' + (cells.length + 1) + ' right' +
         (parts.length ? ' (' + parts.join(', ') + ')' : '') +
-        (wrong > 0 ? '. A wrong answer has the right value beside it, in brackets.' : '');
+        (wrongCells > 0 ? '. A wrong answer has the right value beside it, in brackets.' : '');
   });
   show.addEventListener('click', () => {
     show.disabled = true;
