@@ -7,7 +7,6 @@
 //   node tests/browser/measure.js PAGE.html...
 import fs from 'node:fs';
 import {pathToFileURL} from 'node:url';
-
 import {chromium} from 'playwright-core';
 
 const median = (values) => {
@@ -33,7 +32,8 @@ for (const file of process.argv.slice(2)) {
       await page.waitForTimeout(1000);
       steps = await page.evaluate(async () => {
         const end = Number(document.querySelector('.slider').max);
-        const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
+        const frame = () =>
+            new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
         const times = [];
         for (let k = 0; k < 40; ++k) {
           const at = Math.floor((end * k) / 40);
@@ -52,6 +52,7 @@ for (const file of process.argv.slice(2)) {
   const size = fs.statSync(file).size;
   console.log(`${file}: ${(size / 1024).toFixed(0)} KiB, chart drawn in ${
       median(loads).toFixed(0)} ms (median of 5 loads), a step in ${
-      median(steps).toFixed(1)} ms (median of 40; the slowest ${Math.max(...steps).toFixed(1)} ms)`);
+      median(steps).toFixed(
+          1)} ms (median of 40; the slowest ${Math.max(...steps).toFixed(1)} ms)`);
 }
 await browser.close();
