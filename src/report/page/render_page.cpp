@@ -76,13 +76,15 @@ std::string exerciseHeading(const RunSummary& run) {
       counted(static_cast<std::int64_t>(run.processes.size()), "process", "processes"));
 }
 
-// What an event is, as the page marks it: the kinds it knows by name, and
-// any other the explanation may tell.
+// What an event is, as the page marks it: as the JSON report names it, and
+// "event" for any other the explanation may come to tell.
 const char* kindOf(Event::Kind kind) {
   if (kind == Event::Kind::kArrival) return "arrival";
   if (kind == Event::Kind::kDispatch) return "dispatch";
   if (kind == Event::Kind::kCompletion) return "completion";
   if (kind == Event::Kind::kIdle) return "idle";
+  if (kind == Event::Kind::kKeeps) return "keeps";
+  if (kind == Event::Kind::kQuantumEnd) return "quantum_end";
   return "event";
 }
 
