@@ -199,7 +199,8 @@ describe('a run stepped through', () => {
 
   test('play moves on by itself until paused', async () => {
     const page = await open(rrPage);
-    await page.getByLabel('Speed').selectOption('50');
+    // Slow enough that the pause lands before the end even on a busy machine.
+    await page.getByLabel('Speed').selectOption('10');
     await page.keyboard.press('Space');
     const play = page.locator('button.play');
     assert.equal(await play.getAttribute('aria-pressed'), 'true');
