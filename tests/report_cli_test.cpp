@@ -410,6 +410,16 @@ TEST(ReportCommand, RefusalsSayWhyOnStandardErrorOnly) {
       {"\"$REPORT\" --svg -", good, 2,
        "scheduler-report: --svg -: the SVG needs a file, not standard output"},
       {"\"$REPORT\" --svg ''", good, 2, "scheduler-report: --svg: the SVG needs a file name"},
+      {"\"$REPORT\" --html /nonexistent/run.html", good, 1, "scheduler-report: cannot write"},
+      {"\"$REPORT\" --html t.txt t.txt", "", 2,
+       "scheduler-report: --html t.txt: the page would overwrite the trace it is made from"},
+      {"\"$REPORT\" --html -", good, 2,
+       "scheduler-report: --html -: the page needs a file, not standard output"},
+      {"\"$REPORT\" --html ''", good, 2, "scheduler-report: --html: the page needs a file name"},
+      {"\"$REPORT\" --svg run.x --html run.x", good, 2,
+       "scheduler-report: --svg and --html name the same file, run.x"},
+      {"\"$REPORT\" --check a.csv --html run.html", good, 2,
+       "scheduler-report: --html goes with the report or --exercise, not with --check"},
   };
   for (const Refusal& c : cases) {
     const Result result = run(c.command, c.input);

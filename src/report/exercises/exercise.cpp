@@ -18,14 +18,12 @@ void requireExercise(const RunSummary& run) {
   if (!refusal.empty()) throw std::invalid_argument(std::string(refusal));
 }
 
-// The title of the sheet: the policy and rules, and the processes, without
-// the run's length, which would give the last completion away.
+}  // namespace
+
 std::string exerciseTitle(const RunSummary& run) {
   std::string title = runTitle(run);
   return title.substr(0, title.find(':'));
 }
-
-}  // namespace
 
 std::string_view exerciseRefusal(const RunSummary& run) {
   if (run.policy == Policy::kUnknown) {

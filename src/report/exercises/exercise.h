@@ -27,4 +27,8 @@ void renderBlankAnswers(Output& out, const RunSummary& run);
 // How the rules of the run decide which process runs, in a few lines.
 std::string rulesText(const RunSummary& run);
 
+// The title of an exercise: the policy and rules, and the processes, without
+// the run's length, which would give the last completion away.
+std::string exerciseTitle(const RunSummary& run);
+
 }  // namespace report

@@ -355,7 +355,8 @@ void RunReader::readyLine(string_view text) {
   }
   const std::int64_t tick = run_.ticks - 1;
   const string_view entries = text.substr(prefix.size());
-  if (!plainQueues_ && repeatedQueue(entries, tick)) return;
+  // A tick handed on to ticks_ has its queue's entries read (see observeTick()).
+  if (!plainQueues_ && ticks_ == nullptr && repeatedQueue(entries, tick)) return;
   readQueue(text);
   keepQueue(entries, tick, scanner_.size());
 }
@@ -460,7 +461,9 @@ void RunReader::readQueue(string_view text) {
   // the dispatch, or to tell a tick that breaks the policy (then read again).
   const bool detailed = ordered || explained != nullptr;
   static_assert(trace::kReadyQueueLength >= 8, "the scanner reads 8 bytes before an entry");
-  const ReadyQueueScanner::Scan scan = scanner_.scan(text, prefix.size(), tick, detailed);
+  const ReadyQueueScanner::Scan scan =
+      scanner_.scan(text, prefix.size(), tick, detailed || ticks_ != nullptr);
+  queueRead_ = true;
   // The least rank in the queue, when the tick is judged or explained.
   std::uint64_t least = kUnranked;
   if (detailed) {
@@ -631,7 +634,20 @@ void RunReader::wrongReadyEntry(std::int64_t id) const {
   fail(fmt::format("the ready queue lists process {} twice", id));
 }
 
+void RunReader::observeTick() {
+  if (ticks_ == nullptr) return;
+  // The scanner recorded the queue's entries as it read them.
+  observedQueue_.clear();
+  if (queueRead_) {
+    const ReadyQueueScanner::Listed listed = scanner_.processes({}, 0);
+    observedQueue_.assign(listed.begin(), listed.end());
+  }
+  ticks_->tick(run_.ticks - 1, running_, observedQueue_);
+  queueRead_ = false;
+}
+
 void RunReader::endOfTick() {
+  observeTick();
   if (running_ != Segment::kIdle) {
     // The running process's tick of work, kept out of its standing until the
     // tick's ready queue has been judged against it.
@@ -671,6 +687,12 @@ RunSummary RunReader::finish(string_view partial) {
   }
   if (!ok) {
     fail(fmt::format("the trace ends inside a line that does not fit it: {}", quoted(partial)));
+  }
+  // A cut trace's last tick is seen when its lines are whole but for the
+  // empty line that ends it; one that stops before its ready queue is not.
+  if (expect_ == Expect::kEmptyEndingTick ||
+      (expect_ == Expect::kReadyOrEmpty && othersLeft_ == 0)) {
+    observeTick();
   }
   if (expect_ == Expect::kListingEntryOrEnd || expect_ == Expect::kListingGap) {
     // Stopped inside the listing: the processes so far, and no tick.
