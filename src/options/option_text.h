@@ -37,6 +37,24 @@ std::string wordRefusal(std::string_view option, const std::vector<std::string>&
 std::optional<std::uint64_t> wholeNumber(std::string_view text, std::uint64_t low,
                                          std::uint64_t high);
 
+// A range of whole numbers as an option takes it: "LO-HI", or "N" for N-N.
+struct Range {
+  std::uint64_t low;
+  std::uint64_t high;
+};
+
+// `text` as a range whose ends are whole numbers from `low` to `high` (see
+// wholeNumber); nothing when it is not one. The ends are not put in order:
+// see backwardsRangeRefusal.
+std::optional<Range> range(std::string_view text, std::uint64_t low, std::uint64_t high);
+
+// "--bursts must be LO-HI (or N), whole numbers from 1 to 1000000, found "x"".
+std::string rangeRefusal(std::string_view option, std::string_view found, std::uint64_t low,
+                         std::uint64_t high);
+
+// "--bursts 9-2 runs backwards: LO-HI needs LO at most HI".
+std::string backwardsRangeRefusal(std::string_view option, std::string_view found);
+
 // Checks of an option's value, refusing with the messages above. Every check
 // of the programs' options is one of these, so that the parser's wording never
 // reaches a user.
@@ -266,6 +284,26 @@ inline std::optional<std::uint64_t> wholeNumber(std::string_view text, std::uint
   }
   if (value < low) return std::nullopt;
   return value;
+}
+
+inline std::optional<Range> range(std::string_view text, std::uint64_t low, std::uint64_t high) {
+  const std::size_t dash = text.find('-');
+  const std::optional<std::uint64_t> first = wholeNumber(text.substr(0, dash), low, high);
+  const std::optional<std::uint64_t> last =
+      dash == std::string_view::npos ? first : wholeNumber(text.substr(dash + 1), low, high);
+  if (!first || !last) return std::nullopt;
+  return Range{*first, *last};
+}
+
+inline std::string rangeRefusal(std::string_view option, std::string_view found,
+                                std::uint64_t low, std::uint64_t high) {
+  return fmt::format("{} must be LO-HI (or N), whole numbers from {} to {}, found {}", option,
+                     low, high, input_text::quoted(found));
+}
+
+inline std::string backwardsRangeRefusal(std::string_view option, std::string_view found) {
+  return fmt::format("{} {} runs backwards: LO-HI needs LO at most HI", option,
+                     input_text::quoted(found));
 }
 
 // The parser puts "<option>: " before what a check returns; messageOf takes
