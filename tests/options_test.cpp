@@ -308,9 +308,9 @@ TEST(Options, RangesBoundTheDrawsAndTheirDefaultsDrawAsBefore) {
                                (std::string(policy) == "priority" ? " --priorities 1-5" : "");
     EXPECT_EQ(runWith(ranged).out, runWith(plain).out);
   }
-  const Result drawn =
-      runWith("-p priority -n 200 -s 3 --arrivals 5-6 --bursts 7 --priorities 0-1 "
-              "--print-workload");
+  const Result drawn = runWith(
+      "-p priority -n 200 -s 3 --arrivals 5-6 --bursts 7 --priorities 0-1 "
+      "--print-workload");
   ASSERT_EQ(drawn.status, 0) << drawn.err;
   std::istringstream lines(drawn.out.substr(drawn.out.find("priority\n") + 9));
   std::set<int> arrivals;

@@ -276,9 +276,15 @@ TEST(ReportCommand, ExercisesAndChecksForEveryPolicy) {
   for (const auto& [options, rules] : cases) {
     SCOPED_TRACE(options);
     ASSERT_EQ(run("\"$SCHEDULER\" --policy " + options + " > '" + trace + "'").status, 0);
-    const Result sheet = run("\"$REPORT\" --exercise '" + trace + "'");
+    const std::string picture = scratchPath("policy-exercise.svg");
+    const Result sheet = run("\"$REPORT\" --exercise --svg '" + picture + "' '" + trace + "'");
     ASSERT_EQ(sheet.status, 0) << sheet.err;
     EXPECT_NE(sheet.out.find(rules), std::string::npos) << sheet.out;
+    // With the sheet, a blank chart to draw on.
+    const std::string blankChart = readFile(picture);
+    EXPECT_NE(blankChart.find(">Gantt chart to draw: "), std::string::npos);
+    EXPECT_EQ(blankChart.find("class=\"run\""), std::string::npos);
+    std::remove(picture.c_str());
     const Result csv = run("\"$REPORT\" --format csv '" + trace + "'");
     const JsonDoc report(run("\"$REPORT\" --format json '" + trace + "'").out);
     std::string chart;
@@ -405,6 +411,11 @@ TEST(ReportCommand, RefusalsSayWhyOnStandardErrorOnly) {
       {"\"$REPORT\" --svg -", good, 2,
        "scheduler-report: --svg -: the SVG needs a file, not standard output"},
       {"\"$REPORT\" --svg ''", good, 2, "scheduler-report: --svg: the SVG needs a file name"},
+      {"\"$REPORT\" --check a.csv --svg a.svg", good, 2,
+       "scheduler-report: --svg draws the report or, with --exercise, a blank chart"},
+      {"\"$REPORT\" --exercise --timeline", good, 2,
+       "scheduler-report: --timeline, --width and --explain go with the report, not with "
+       "--exercise or --check"},
   };
   for (const Refusal& c : cases) {
     const Result result = run(c.command, c.input);

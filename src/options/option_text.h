@@ -295,10 +295,10 @@ inline std::optional<Range> range(std::string_view text, std::uint64_t low, std:
   return Range{*first, *last};
 }
 
-inline std::string rangeRefusal(std::string_view option, std::string_view found,
-                                std::uint64_t low, std::uint64_t high) {
-  return fmt::format("{} must be LO-HI (or N), whole numbers from {} to {}, found {}", option,
-                     low, high, input_text::quoted(found));
+inline std::string rangeRefusal(std::string_view option, std::string_view found, std::uint64_t low,
+                                std::uint64_t high) {
+  return fmt::format("{} must be LO-HI (or N), whole numbers from {} to {}, found {}", option, low,
+                     high, input_text::quoted(found));
 }
 
 inline std::string backwardsRangeRefusal(std::string_view option, std::string_view found) {

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <climits>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -299,9 +299,9 @@ int runScheduler(int argc, char** argv) {
   auto* arrivalsOption = app.add_option("--arrivals", arrivals,
                                         "With --count: draw arrivals from LO to HI (default 0-8)")
                              ->type_name("LO-HI");
-  auto* burstsOption = app.add_option("--bursts", bursts,
-                                      "With --count: draw bursts from LO to HI (default 1-15)")
-                           ->type_name("LO-HI");
+  auto* burstsOption =
+      app.add_option("--bursts", bursts, "With --count: draw bursts from LO to HI (default 1-15)")
+          ->type_name("LO-HI");
   auto* prioritiesOption =
       app.add_option("--priorities", priorities,
                      "With --count: draw priorities from LO to HI (default 1-5)")
@@ -382,8 +382,8 @@ int runScheduler(int argc, char** argv) {
          request.ranges.arrivalHigh},
         {burstsOption, bursts, 1, workload_limits::kMaxBurst, request.ranges.burstLow,
          request.ranges.burstHigh},
-        {prioritiesOption, priorities, 0, workload_limits::kMaxPriority,
-         request.ranges.priorityLow, request.ranges.priorityHigh},
+        {prioritiesOption, priorities, 0, workload_limits::kMaxPriority, request.ranges.priorityLow,
+         request.ranges.priorityHigh},
     };
     for (const auto& range : ranges) {
       if (range.option->count() == 0) continue;

@@ -48,8 +48,7 @@ Workload drawWorkload(Policy policy, int count, Draws& draws) {
   return jobs;
 }
 
-Workload drawTextbookWorkload(int count, bool priorities, Draws& draws,
-                              const DrawRanges& ranges) {
+Workload drawTextbookWorkload(int count, bool priorities, Draws& draws, const DrawRanges& ranges) {
   Workload jobs;
   for (int i = 0; i < count; ++i) {
     const int arrival = draws.within(ranges.arrivalLow, ranges.arrivalHigh);

@@ -75,9 +75,10 @@ std::optional<int> parseCommandLine(int argc, char** argv, Request& request) {
   app.add_flag("--explain", request.explain,
                "Tell every arrival, dispatch (and why) and completion, tick by tick "
                "(in JSON: an events array)");
-  auto* svgOption =
-      app.add_option("--svg", svgPath, "Also draw the Gantt chart as an SVG picture in this file")
-          ->type_name("FILE");
+  auto* svgOption = app.add_option("--svg", svgPath,
+                                   "Also draw the Gantt chart as an SVG picture in this file (with "
+                                   "--exercise: a blank chart to draw on)")
+                        ->type_name("FILE");
   app.add_flag("--exercise", request.exercise,
                "Write the run as an exercise: the processes and a table to fill in, without "
                "the answers (--format csv: the blank answer file)");
@@ -134,10 +135,10 @@ std::string usageRefusal(const Request& r) {
   if (special && r.inputs.size() > 1) {
     return r.exercise ? "--exercise takes one trace" : "--check takes one trace";
   }
-  if (special && (r.timeline || r.width || r.svg || r.explain)) {
-    return "--timeline, --width, --svg and --explain go with the report, not with --exercise or "
-           "--check";
+  if (special && (r.timeline || r.width || r.explain)) {
+    return "--timeline, --width and --explain go with the report, not with --exercise or --check";
   }
+  if (check && r.svg) return "--svg draws the report or, with --exercise, a blank chart";
   if (r.exercise && r.format == "json") return "--exercise writes text or csv";
   if (check && r.format == "csv") return "--check writes text or json";
   if (check && *r.answers == "-" && r.inputs.front() == "-") {
@@ -173,13 +174,16 @@ bool readRuns(const Request& request, std::vector<report::NamedRun>& runs) {
   return true;
 }
 
-// Draws the runs into `picture`, put in place whole. Returns false, having
+// Draws the runs, or with `exercise` the blank chart of the one run, into
+// `picture`, put in place whole. Returns false, having
 // said why, when it cannot be.
-bool draw(report::SafeFile& picture, const std::vector<report::NamedRun>& runs) {
+bool draw(report::SafeFile& picture, const std::vector<report::NamedRun>& runs, bool exercise) {
   try {
-    const bool drawn = picture.write([&runs](std::FILE* file) {
+    const bool drawn = picture.write([&runs, exercise](std::FILE* file) {
       report::Output out(file);
-      if (runs.size() == 1) {
+      if (exercise) {
+        report::renderSvgBlank(out, runs.front().run);
+      } else if (runs.size() == 1) {
         report::renderSvg(out, runs.front().run, runs.front().figures);
       } else {
         report::renderSvgRuns(out, runs);
@@ -245,7 +249,10 @@ int reportRuns(const Request& request) {
   std::vector<report::NamedRun> runs;
   if (!readRuns(request, runs)) return kReportFailed;
   // The picture is written whole before anything goes to standard output.
-  if (picture && !draw(*picture, runs)) return kReportFailed;
+  // A run that makes no exercise makes no blank chart either: it is refused
+  // below.
+  const bool drawable = !request.exercise || report::exerciseRefusal(runs.front().run).empty();
+  if (picture && drawable && !draw(*picture, runs, request.exercise)) return kReportFailed;
   for (const report::NamedRun& r : runs) {
     const std::string warning = report::stopsEarly(r.run);
     if (!warning.empty()) complain(fmt::format("{}: warning: {}", r.name, warning));
