@@ -140,6 +140,13 @@ inline const CLI::Option* optionNamedIn(const CLI::App& app, std::string_view wh
 
 inline bool isFlag(const CLI::Option& option) { return option.get_expected_max() == 0; }
 
+// A command as a user types it: the program's name, then the subcommand's
+// ("scheduler-class set").
+inline std::string commandName(const CLI::App& app) {
+  const CLI::App* parent = app.get_parent();
+  return parent == nullptr ? app.get_name() : commandName(*parent) + " " + app.get_name();
+}
+
 // The arguments the parser could not place, in the order given: an option it
 // does not know, or an argument where none is taken.
 inline std::string extrasMessage(const CLI::App& app) {
@@ -156,13 +163,13 @@ inline std::string extrasMessage(const CLI::App& app) {
     const std::string name =
         extra[1] == '-' ? extra.substr(0, extra.find('=')) : extra.substr(0, 2);
     return fmt::format("unknown option {}: {} --help lists the options", input_text::quoted(name),
-                       app.get_name());
+                       commandName(app));
   }
   const bool takesArguments =
       !app.get_options([](const CLI::Option* option) { return option->get_positional(); }).empty();
   return takesArguments ? fmt::format("unexpected argument {}", input_text::quoted(extra))
                         : fmt::format("unexpected argument {}: {} takes options only",
-                                      input_text::quoted(extra), app.get_name());
+                                      input_text::quoted(extra), commandName(app));
 }
 
 // A value the parser met too often or not at all.
@@ -192,11 +199,19 @@ inline std::string conversionMessage(const CLI::Option& option) {
 // The help's layout: within kHelpColumns, an option's value shown by its name.
 class ProgramHelp : public CLI::Formatter {
  public:
-  ProgramHelp() { label("Positionals", "Arguments"); }
+  ProgramHelp() {
+    label("Positionals", "Arguments");
+    label("SUBCOMMAND", "COMMAND");
+  }
 
   std::string make_option(const CLI::Option* option, bool positional) const override {
     return layOut("  " + make_option_name(option, positional) + make_option_opts(option),
                   make_option_desc(option));
+  }
+
+  // A subcommand (scheduler-class set), as an option is laid out.
+  std::string make_subcommand(const CLI::App* sub) const override {
+    return layOut("  " + sub->get_name(), sub->get_description());
   }
 
   // A positional's name is its value's; an option's value is shown by the
@@ -333,8 +348,24 @@ inline void setUp(CLI::App& app, const std::string& version) {
 
 inline std::string messageOf(const CLI::App& app, const CLI::ParseError& error) {
   const std::string what = error.what();
-  if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) return extrasMessage(app);
-  const CLI::Option* option = optionNamedIn(app, what);
+  // The command and the subcommands it was given, outermost first: a
+  // subcommand's options and arguments are its own.
+  std::vector<const CLI::App*> chain{&app};
+  while (!chain.back()->get_subcommands().empty()) {
+    chain.push_back(chain.back()->get_subcommands().front());
+  }
+  if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      if (!(*it)->remaining().empty()) return extrasMessage(**it);
+    }
+    return extrasMessage(app);
+  }
+  const CLI::App* where = chain.back();
+  const CLI::Option* option = nullptr;
+  for (auto it = chain.rbegin(); it != chain.rend() && option == nullptr; ++it) {
+    option = optionNamedIn(**it, what);
+    if (option != nullptr) where = *it;
+  }
   if (option != nullptr) {
     const std::string name = option->get_name();
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
@@ -349,9 +380,11 @@ inline std::string messageOf(const CLI::App& app, const CLI::ParseError& error) 
         what.compare(0, prefix.size(), prefix) == 0) {
       return name + " " + what.substr(prefix.size());
     }
-    return fmt::format("{} cannot be used as given: {} --help tells how", name, app.get_name());
+    return fmt::format("{} cannot be used as given: {} --help tells how", name,
+                       commandName(*where));
   }
-  return fmt::format("the options cannot be used as given: {} --help tells how", app.get_name());
+  return fmt::format("the options cannot be used as given: {} --help tells how",
+                     commandName(*where));
 }
 
 inline std::optional<int> parse(CLI::App& app, int argc, const char* const* argv) {
