@@ -304,7 +304,7 @@ int runClass(int argc, char** argv) {
       "chart.svg), runs/LABEL.txt and keys/LABEL.csv.\n"
       "Examples:\n"
       "  scheduler-class set class --policy srtf --count 5 --variants 30 --seed 42\n"
-      "  scheduler-class set class --policy rr --quantum 2 --count 5 --class-list names.txt");
+      "  scheduler-class set class -p rr -q 2 -n 5 --class-list names.txt --seed 7");
   set->add_option("DIR", s.dir, "The folder to make: a new name, or an empty folder");
   set->add_option("-p,--policy", s.policy, "fcfs, sjf, srtf, rr, priority or priority-preemptive")
       ->type_name("POLICY");
