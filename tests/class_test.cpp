@@ -453,7 +453,7 @@ TEST(ClassGrade, GradesWhatItCanAndListsTheRestWithTheirReasons) {
            "scheduler-class: " + answers + "/6.csv: a folder, not an answer file\n",
            "scheduler-class: " + answers + "/9.csv: no exercise of the set is labelled \"9\"\n",
            "scheduler-class: " + answers + "/notes.txt: not an answer file: expected LABEL.csv\n",
-           std::string("Graded 3 answer files of 6 exercises: mean 63.2%, lowest 0.0% (3).\n"
+           std::string("Graded 3 answer files for 6 exercises: mean 63.2%, lowest 0.0% (3).\n"
                        "Most missed: P1 completion, wrong or unanswered in 2 of 3.\n"
                        "No answers for 4, 5 and 6.\n"),
        }) {

@@ -20,6 +20,7 @@
 #include "input_error.h"
 #include "named_input.h"
 #include "option_text.h"
+#include "run_wording.h"
 #include "output.h"
 #include "safe_file.h"
 #include "set_folder.h"
@@ -218,14 +219,16 @@ int runSet(const CLI::App& set, const SetOptions& options) {
   const std::vector<classroom::Variant> variants = classroom::writeSet(request);
   int redrawn = 0;
   for (const classroom::Variant& v : variants) redrawn += v.draws > 1 ? 1 : 0;
-  std::string line =
-      fmt::format("wrote {} {} to {}, drawn from seed {}", variants.size(),
-                  variants.size() == 1 ? "exercise" : "exercises", request.dir, request.seed);
-  if (seedDrawn) line += fmt::format(" (--seed {} makes the same set)", request.seed);
+  std::string line = fmt::format("Wrote {} to {} from seed {}",
+                                 report::counted(static_cast<std::int64_t>(variants.size()),
+                                                 "exercise", "exercises"),
+                                 request.dir, request.seed);
+  if (seedDrawn) line += fmt::format(" (drawn fresh: --seed {} makes the same set)", request.seed);
   if (redrawn > 0) {
-    line += fmt::format("; {} of them drawn again until it showed {}", redrawn,
+    line += fmt::format("; {} of them drawn again to show {}", redrawn,
                         classroom::lessonWords(classroom::lessonOf(request.design.policy)));
   }
+  line += '.';
   if (std::printf("%s\n", line.c_str()) < 0 || std::fflush(stdout) != 0) {
     throw StreamError(errno);
   }
@@ -252,7 +255,7 @@ int runGrade(const CLI::App& grade, const GradeOptions& o) {
   std::optional<report::SafeFile> file;
   if (toFile) {
     file.emplace(o.output);
-    if (!file->failure().empty()) throw Refusal{file->failure(), kUsage};
+    if (!file->failure().empty()) throw Refusal{file->failure(), kFailed};
   }
   const classroom::Gradebook book = classroom::gradeAnswers(o.setDir, o.answersDir);
   for (const std::string& message : book.notGraded) complain(message);
@@ -262,13 +265,13 @@ int runGrade(const CLI::App& grade, const GradeOptions& o) {
     text.flush();
   };
   if (file) {
-    if (!file->write(write)) throw Refusal{file->failure(), kUsage};
+    if (!file->write(write)) throw Refusal{file->failure(), kFailed};
   } else {
     try {
       write(stdout);
       if (std::fflush(stdout) != 0) throw StreamError(errno);
     } catch (const std::system_error& e) {
-      throw Refusal{fmt::format("write error: {}", e.code().message()), kUsage};
+      throw Refusal{fmt::format("write error: {}", e.code().message()), kFailed};
     }
   }
   std::fputs(classroom::gradebookSummary(book).c_str(), stderr);

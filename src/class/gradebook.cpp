@@ -215,7 +215,7 @@ std::string gradebookSummary(const Gradebook& book) {
   const std::size_t variants = book.grades.size() + book.missing.size();
   if (book.grades.empty()) {
     return fmt::format(
-        "No answer file graded, of {}.\n",
+        "No answer file graded for {}.\n",
         report::counted(static_cast<std::int64_t>(variants), "exercise", "exercises"));
   }
   double sum = 0;
@@ -225,7 +225,7 @@ std::string gradebookSummary(const Gradebook& book) {
     if (percent(g) < percent(*lowest)) lowest = &g;
   }
   std::string text = fmt::format(
-      "Graded {} of {}: mean {:.1f}%, lowest {:.1f}% ({}).\n",
+      "Graded {} for {}: mean {:.1f}%, lowest {:.1f}% ({}).\n",
       report::counted(static_cast<std::int64_t>(book.grades.size()), "answer file", "answer files"),
       report::counted(static_cast<std::int64_t>(variants), "exercise", "exercises"),
       sum / static_cast<double>(book.grades.size()), percent(*lowest), lowest->label);
