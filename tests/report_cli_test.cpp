@@ -224,6 +224,10 @@ TEST(ReportCommand, EveryPolicysTicksAreHeldToItsRules) {
        {{11, "Running Process:1"}, {12, "Ready Queue:  2 |"}},
        "11: tick 1 runs P1 (priority 2) while P2 (priority 1) waits: a higher priority takes "
        "the processor"},
+      {"priority-preemptive --processes 0:3:2,1:2:2",
+       {{11, "Running Process:2"}, {12, "Ready Queue:  1 |"}},
+       "11: tick 1 runs P2, but P1 (priority 2) has not finished (2 left) and nobody waiting has "
+       "a higher priority: only a higher priority takes the processor"},
       {"priority --processes 0:3:2,1:2:1",
        {{11, "Running Process:2"}, {12, "Ready Queue:  1 |"}},
        "11: tick 1 runs P2, but P1 has not finished (2 left): priority without preemption lets "
@@ -806,3 +810,21 @@ TEST(ReportCommand, HelpAndVersionGoToStandardOutput) {
 }
 
 }  // namespace
+
+// A dispatch names those waiting in the order they would run: the queue's
+// order, not the least work left, under FCFS, round robin and priority.
+TEST(ReportCommand, ExplainsTheWaitingInTheQueuesOrder) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"fcfs -l 0:3,0:5,0:1",
+       "runs first: the first in the ready queue; waiting: P2 (5 left) and P3"},
+      {"priority -l 0:3:2,0:5:1,0:1:3",
+       "runs first: the highest priority, 1; waiting: P1 (3 left) and"},
+      {"rr -q 2 -l 0:3,1:4,2:2", "first in the ready queue; waiting: P3 (2 left) and P1 (1"},
+  };
+  for (const auto& [options, line] : cases) {
+    SCOPED_TRACE(options);
+    const Result r = run("\"$SCHEDULER\" -p " + options + " | \"$REPORT\" --explain --width 200");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
+  }
+}

@@ -115,6 +115,215 @@ TEST(ReportFormats, ExplanationsMatchTheirCheckedReports) {
   }
 }
 
+// A run of the simulator read back and explained in JSON.
+struct Explained {
+  std::string text;  // the text report at a width that folds no event
+  std::string json;
+};
+
+Explained explainedRun(const std::string& trace) {
+  report::TraceReader reader(true);
+  reader.feed(trace);
+  const report::RunSummary run = reader.finish();
+  const report::Figures figures = report::computeFigures(run);
+  report::Output text;
+  report::renderText(text, run, figures, {1000, false, true});
+  report::Output json;
+  report::renderJson(json, run, figures, true);
+  return {text.text(), json.text()};
+}
+
+// Who keeps the processor as others arrive, and round robin's quanta running
+// out, under every policy: the "keeps" and "quantum_end" events of hand-made
+// runs, worked out by hand, and no others.
+TEST(ReportFormats, ExplanationsTellWhoKeepsTheProcessorAndWhereAQuantumEndGoes) {
+  struct Case {
+    const char* name;
+    Policy policy;
+    Rules rules;
+    Workload jobs;
+    PolicySettings settings;
+    std::vector<std::string> lines;
+  };
+  const auto rr = [](int quantum, Requeue requeue) {
+    return PolicySettings{quantum, requeue, PriorityOrder::kLowFirst, {}};
+  };
+  const auto withOrder = [](PriorityOrder order) {
+    return PolicySettings{1, Requeue::kAfterArrivals, order, {}};
+  };
+  const Workload threeArriving = {{0, 3}, {1, 4}, {2, 2}};
+  const Workload alone = {{0, 5}, {4, 2}};
+  const std::vector<Case> cases = {
+      {"rr, quantum 2, behind the arrival",
+       Policy::kRoundRobin,
+       Rules::kTextbook,
+       threeArriving,
+       rr(2, Requeue::kAfterArrivals),
+       {"tick 1: P1 keeps the processor with 2 left, 1 tick into its quantum of 2 ticks; P2 (4 "
+        "left) arrived and joins the empty ready queue",
+        "tick 2: P1's quantum of 2 ticks runs out with 1 left; it goes behind P3, which arrived "
+        "at this tick",
+        "tick 4: P2's quantum of 2 ticks runs out with 2 left; it goes behind P1"}},
+      {"rr, quantum 2, ahead of the arrival",
+       Policy::kRoundRobin,
+       Rules::kTextbook,
+       threeArriving,
+       rr(2, Requeue::kBeforeArrivals),
+       {"tick 1: P1 keeps the processor with 2 left, 1 tick into its quantum of 2 ticks; P2 (4 "
+        "left) arrived and joins the empty ready queue",
+        "tick 2: P1's quantum of 2 ticks runs out with 1 left; it goes behind P2 and ahead of P3, "
+        "which arrived at this tick",
+        "tick 4: P2's quantum of 2 ticks runs out with 2 left; it goes behind P3"}},
+      {"rr, quantum 2, alone then behind the arrival",
+       Policy::kRoundRobin,
+       Rules::kTextbook,
+       alone,
+       rr(2, Requeue::kAfterArrivals),
+       {"tick 2: P1's quantum of 2 ticks runs out with 3 left; nobody is waiting, so it keeps the "
+        "processor on a fresh quantum",
+        "tick 4: P1's quantum of 2 ticks runs out with 1 left; it goes behind P2, which arrived "
+        "at this tick"}},
+      {"rr, quantum 2, alone then ahead of the arrival",
+       Policy::kRoundRobin,
+       Rules::kTextbook,
+       alone,
+       rr(2, Requeue::kBeforeArrivals),
+       {"tick 2: P1's quantum of 2 ticks runs out with 3 left; nobody is waiting, so it keeps the "
+        "processor on a fresh quantum",
+        "tick 4: P1's quantum of 2 ticks runs out with 1 left; it goes ahead of P2, which arrived "
+        "at this tick, into an empty ready queue, so it keeps the processor on a fresh quantum"}},
+      {"rr, quantum 3, two arrivals join behind a waiting one",
+       Policy::kRoundRobin,
+       Rules::kTextbook,
+       {{0, 5}, {0, 3}, {1, 1}, {1, 2}},
+       rr(3, Requeue::kAfterArrivals),
+       {"tick 1: P1 keeps the processor with 4 left, 1 tick into its quantum of 3 ticks; P3 (1 "
+        "left) and P4 (2 left) arrived and join the ready queue in that order, behind P2",
+        "tick 3: P1's quantum of 3 ticks runs out with 2 left; it goes behind P4"}},
+      {"srtf, more and as much time left",
+       Policy::kSrtf,
+       Rules::kTextbook,
+       {{0, 4}, {1, 5}, {1, 3}, {2, 6}},
+       {},
+       {"tick 1: P1 keeps the processor with 3 left; P2 (5 left) and P3 (3 left) arrived: only a "
+        "process with less time left takes over, and on a tie the running process keeps the "
+        "processor",
+        "tick 2: P1 keeps the processor with 2 left; P4 (6 left) arrived: only a process with "
+        "less time left takes over"}},
+      {"srtf under the program's rules, a tie",
+       Policy::kSrtf,
+       Rules::kProgram,
+       {{0, 3}, {1, 2}},
+       {},
+       {"tick 1: P1 keeps the processor with 2 left; P2 (2 left) arrived: only a process with "
+        "less time left takes over, and on a tie the queue's order puts P1 first"}},
+      {"sjf",
+       Policy::kSjf,
+       Rules::kTextbook,
+       {{0, 3}, {1, 2}, {1, 1}},
+       {},
+       {"tick 1: P1 keeps the processor with 2 left; P2 (burst 2) and P3 (burst 1) arrived: SJF "
+        "lets a process that starts run to its end"}},
+      // P3 arrives as P2 finishes: nobody keeps anything.
+      {"fcfs",
+       Policy::kFcfs,
+       Rules::kTextbook,
+       {{0, 2}, {1, 1}, {3, 1}},
+       {},
+       {"tick 1: P1 keeps the processor with 1 left; P2 (1 left) arrived: FCFS lets a process "
+        "that starts run to its end"}},
+      {"priority",
+       Policy::kPriority,
+       Rules::kTextbook,
+       {{0, 3, 2}, {1, 1, 1}},
+       withOrder(PriorityOrder::kLowFirst),
+       {"tick 1: P1 keeps the processor with priority 2; P2 (priority 1) arrived: priority "
+        "without preemption lets a process that starts run to its end"}},
+      {"priority-preemptive, low first",
+       Policy::kPriorityPreemptive,
+       Rules::kTextbook,
+       {{0, 3, 2}, {1, 1, 2}, {1, 2, 5}},
+       withOrder(PriorityOrder::kLowFirst),
+       {"tick 1: P1 keeps the processor with priority 2; P2 (priority 2) and P3 (priority 5) "
+        "arrived: only a higher priority takes over, not an equal one; the lower number is the "
+        "higher priority"}},
+      // P3 arrives with a higher priority and takes over: a dispatch.
+      {"priority-preemptive, high first",
+       Policy::kPriorityPreemptive,
+       Rules::kTextbook,
+       {{0, 3, 5}, {1, 1, 2}, {2, 1, 7}},
+       withOrder(PriorityOrder::kHighFirst),
+       {"tick 1: P1 keeps the processor with priority 5; P2 (priority 2) arrived: only a higher "
+        "priority takes over; the higher number is the higher priority"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Explained out = explainedRun(chosenRunOf(c.policy, c.rules, c.jobs, c.settings));
+    const JsonDoc doc(out.json);
+    std::vector<std::string> told;
+    for (std::size_t i = 0; i < doc.size("/events"); ++i) {
+      const std::string at = "/events/" + std::to_string(i);
+      const std::string kind = doc[at + "/event"];
+      if (kind != "\"keeps\"" && kind != "\"quantum_end\"") continue;
+      const std::string text = doc[at + "/text"];
+      told.push_back("tick " + doc[at + "/tick"] + ": " + text.substr(1, text.size() - 2));
+    }
+    EXPECT_EQ(told, c.lines);
+    // The text report says the same, each on its own line.
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(out.text.find("\n" + line + "\n"), std::string::npos) << line << "\n" << out.text;
+    }
+  }
+}
+
+// Where the new lines stand within a tick: after the tick's arrivals, before
+// the dispatch that follows a quantum's end; and what a program reads of them.
+TEST(ReportFormats, KeepingAndQuantumEndsStandAfterTheArrivalsWithTheirFigures) {
+  const Explained out =
+      explainedRun(chosenRunOf(Policy::kRoundRobin, Rules::kTextbook, {{0, 3}, {1, 4}, {2, 2}},
+                               {2, Requeue::kBeforeArrivals, PriorityOrder::kLowFirst, {}}));
+  EXPECT_NE(out.text.find("tick 2: P3 arrives, burst 2\n"
+                          "tick 2: P1's quantum of 2 ticks runs out with 1 left; it goes behind "
+                          "P2 and ahead of P3, which arrived at this tick\n"
+                          "tick 2: P2 (4 left) takes over from P1 (1 left): the quantum of 2 "
+                          "ticks ran out for P1"),
+            std::string::npos)
+      << out.text;
+  const JsonDoc doc(out.json);
+  // Arrival, dispatch, arrival, keeps, arrival, quantum end.
+  EXPECT_EQ(doc["/events/3/event"], "\"keeps\"");
+  EXPECT_EQ(doc["/events/3/arrivals"], "[{\"id\":2,\"left\":4}]");
+  EXPECT_EQ(doc["/events/3/quantum_used"], "1");
+  EXPECT_EQ(doc["/events/3/behind"], "null");
+  EXPECT_EQ(doc["/events/5/event"], "\"quantum_end\"");
+  EXPECT_EQ(doc["/events/5/id"], "1");
+  EXPECT_EQ(doc["/events/5/left"], "1");
+  EXPECT_EQ(doc["/events/5/quantum"], "2");
+  EXPECT_EQ(doc["/events/5/behind"], "2");
+  EXPECT_EQ(doc["/events/5/ahead_of"], "3");
+  EXPECT_EQ(doc["/events/5/fresh_quantum"], "false");
+
+  const JsonDoc fresh(
+      explainedRun(chosenRunOf(Policy::kRoundRobin, Rules::kTextbook, {{0, 5}, {4, 2}},
+                               {2, Requeue::kBeforeArrivals, PriorityOrder::kLowFirst, {}}))
+          .json);
+  // Arrival, dispatch, quantum end, arrival, quantum end.
+  EXPECT_EQ(fresh["/events/2/fresh_quantum"], "true");
+  EXPECT_EQ(fresh["/events/2/arrivals"], "[]");
+  EXPECT_EQ(fresh["/events/4/behind"], "null");
+  EXPECT_EQ(fresh["/events/4/ahead_of"], "2");
+  EXPECT_EQ(fresh["/events/4/fresh_quantum"], "true");
+
+  const JsonDoc priority(
+      explainedRun(chosenRunOf(Policy::kPriorityPreemptive, Rules::kTextbook,
+                               {{0, 3, 2}, {1, 1, 4}},
+                               {1, Requeue::kAfterArrivals, PriorityOrder::kLowFirst, {}}))
+          .json);
+  EXPECT_EQ(priority["/events/3/event"], "\"keeps\"");
+  EXPECT_EQ(priority["/events/3/priority"], "2");
+  EXPECT_EQ(priority["/events/3/arrivals"], "[{\"id\":2,\"left\":1,\"priority\":4}]");
+}
+
 TEST(ReportFormats, NegativeFiguresAreShownAsTheyAreAndMarked) {
   const Rendered out = renderAll(traceOf({{5, 2, 1}, {7, 1, 2}}));
   EXPECT_NE(out.csv.find("\n1,5,2,0,2,-3,-5,-5\n"), std::string::npos) << out.csv;

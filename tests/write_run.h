@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "capture_output.h"
+#include "run_choice.h"
 #include "test_list.h"
 #include "tick_loop.h"
 #include "trace_format.h"
@@ -47,4 +48,12 @@ inline std::string traceOf(const std::vector<Values>& records,
   }
   // The listing's header starts with the line break that ends the opening.
   return joinLines(opening) + captureStdout([&] { writeRun(jobs, readyRT); });
+}
+
+// The whole output of a run started with options: `policy` under `rules` over
+// `jobs`, with `settings`, its heading first.
+inline std::string chosenRunOf(Policy policy, Rules rules, const Workload& jobs,
+                               const PolicySettings& settings = {}) {
+  return captureStdout(
+      [&] { writeChosenRun(chooseRun(policy, rules, Origin::kOptions), jobs, settings); });
 }

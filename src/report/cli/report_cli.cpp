@@ -73,8 +73,9 @@ std::optional<int> parseCommandLine(int argc, char** argv, Request& request) {
   app.add_flag("--timeline", request.timeline,
                "Add a row per process and a column per tick to the text report");
   app.add_flag("--explain", request.explain,
-               "Tell every arrival, dispatch (and why) and completion, tick by tick "
-               "(in JSON: an events array)");
+               "Tell every arrival, dispatch (and why), process that keeps the processor "
+               "as others arrive, quantum's end and completion, tick by tick (in JSON: an "
+               "events array)");
   auto* svgOption = app.add_option("--svg", svgPath,
                                    "Also draw the Gantt chart as an SVG picture in this file (with "
                                    "--exercise: a blank chart to draw on)")

@@ -121,12 +121,14 @@ void PolicyRules::tick(std::int64_t tick, int id, const std::vector<ProcessRun>&
           "{}, but {} has run {} of its quantum of {} and has {} left: round robin takes the "
           "processor away only when the quantum runs out",
           runs, label(held), counted(used_, "tick", "ticks"), settings_.quantum, want.remaining);
-    } else if (expected == held) {
+    } else if (expected == held && policy_ == Policy::kPriorityPreemptive) {
       message = fmt::format(
-          "{}, but {} has not finished ({} left): {} lets a process that starts "
-          "run to its end",
-          runs, label(held), want.remaining,
-          policy_ == Policy::kFcfs ? "FCFS" : "priority without preemption");
+          "{}, but {} (priority {}) has not finished ({} left) and nobody waiting has a higher "
+          "priority: only a higher priority takes the processor",
+          runs, label(held), want.priority, want.remaining);
+    } else if (expected == held) {
+      message = fmt::format("{}, but {} has not finished ({} left): {}", runs, label(held),
+                            want.remaining, runsToItsEnd(policy_));
     } else if (id == held && requeued) {
       message = fmt::format(
           "{} for a {} tick on end, past its quantum of {}, while {} waits: when the quantum runs "

@@ -312,10 +312,8 @@ void RunReader::runningLine(string_view text) {
               : 0;
   if (run_.policy == Policy::kSjf && dispatched_ && kept_ != 0) {
     const ProcessRun& left = run_.processes[static_cast<std::size_t>(kept_ - 1)];
-    fail(
-        fmt::format("tick {} runs {}, but {} has not finished ({} left): SJF lets a process that "
-                    "starts run to its end",
-                    tick, label(process.id), label(left.id), left.remaining));
+    fail(fmt::format("tick {} runs {}, but {} has not finished ({} left): {}", tick,
+                     label(process.id), label(left.id), left.remaining, runsToItsEnd(run_.policy)));
   }
   judged_ = run_.policy == Policy::kSrtf || (run_.policy == Policy::kSjf && dispatched_);
   const auto index = static_cast<std::uint32_t>(id - 1);
@@ -378,7 +376,15 @@ void RunReader::readyLine(string_view text) {
       const ProcessRun& other = run_.processes[index];
       least = std::min(least, rank(claimOf(other.arrival, other.remaining), now));
       if (explained != nullptr && other.arrival <= tick) {
-        keepLeast(*explained, {other.id, other.remaining});
+        if (ordered) {
+          // Under the textbook rules the queue lists them in the order they
+          // would run (for SJF and SRTF, least work left first): its first ones.
+          if (static_cast<std::size_t>(explained->waiting) < Dispatch::kShown) {
+            explained->shown[explained->waiting] = {other.id, other.remaining};
+          }
+        } else {
+          keepLeast(*explained, {other.id, other.remaining});
+        }
         ++explained->waiting;
       }
     }
@@ -441,9 +447,9 @@ void RunReader::judgeTie(const ProcessRun& first) const {
   const char* const runs = run_.policy == Policy::kSjf ? "starts" : "runs";
   // Under SJF the process of the tick before has always finished here.
   if (kept_ != 0 && run_.processes[static_cast<std::size_t>(kept_ - 1)].remaining == left) {
-    fail(fmt::format("tick {} runs {} in place of {}, which ran tick {} and has {} too: on a tie "
-                     "the running process keeps the processor",
-                     tick, claimed(run_.policy, {runner.id, left}), label(kept_), tick - 1, tied),
+    fail(fmt::format("tick {} runs {} in place of {}, which ran tick {} and has {} too: {}", tick,
+                     claimed(run_.policy, {runner.id, left}), label(kept_), tick - 1, tied,
+                     kTieKeeps),
          1);
   }
   const std::string found = fmt::format("tick {} {} {} ({}, arrived at {})", tick, runs,

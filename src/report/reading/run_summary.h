@@ -71,7 +71,10 @@ struct Dispatch {
   int left = 0;     // the work the process had left as it started the tick
   Claim previous;   // the last tick's process and what it had left; id 0 at tick 0
   int waiting = 0;  // other processes that had arrived and had work left
-  // The waiting ones with the least work left, least first; ties in queue order.
+  // The first waiting ones in the order they would run: under the textbook
+  // rules the queue's first ones; under the program's rules, which list the
+  // queue in an order of their own, the ones with the least work left, least
+  // first, ties in queue order.
   static constexpr std::size_t kShown = 3;
   Claim shown[kShown];
   // Among all the others, the one the queue would rank first, by (arrival,

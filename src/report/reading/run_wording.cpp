@@ -42,6 +42,12 @@ std::string claimed(Policy policy, const Claim& claim) {
   return fmt::format("{} ({})", label(claim.id), work(policy, claim.left));
 }
 
+std::string runsToItsEnd(Policy policy) {
+  const std::string_view name =
+      policy == Policy::kPriority ? "priority without preemption" : policyName(policy);
+  return fmt::format("{} lets a process that starts run to its end", name);
+}
+
 std::string joined(const std::vector<std::string>& items) {
   std::string out;
   for (std::size_t i = 0; i < items.size(); ++i) {

@@ -26,6 +26,13 @@ std::string work(Policy policy, int left);
 // A process and its work, as a dispatch saw it: "P3 (5 left)".
 std::string claimed(Policy policy, const Claim& claim);
 
+// Why a policy without preemption lets the running process go on: "FCFS lets
+// a process that starts run to its end"; SJF, FCFS and priority only.
+std::string runsToItsEnd(Policy policy);
+
+// How the textbook's rules settle a tie with the running process.
+inline constexpr std::string_view kTieKeeps = "on a tie the running process keeps the processor";
+
 // Items as a sentence lists them: "P1, P2 and P4".
 std::string joined(const std::vector<std::string>& items);
 

@@ -131,6 +131,37 @@ Json eventJson(const RunSummary& run, const Event& e) {
       j["waiting_count"] = d.waiting;
       break;
     }
+    case Event::Kind::kKeeps:
+    case Event::Kind::kQuantumEnd: {
+      const Decision& d = *e.decision;
+      const bool keeps = e.kind == Event::Kind::kKeeps;
+      const bool byPriority =
+          run.policy == Policy::kPriority || run.policy == Policy::kPriorityPreemptive;
+      j["event"] = keeps ? "keeps" : "quantum_end";
+      j["id"] = p.id;
+      j["left"] = d.left;
+      if (byPriority) j["priority"] = p.priority;
+      Json arrivals = Json::array();
+      for (const Claim& c : *d.arrivals) {
+        Json a{{"id", c.id}, {"left", c.left}};
+        if (byPriority) a["priority"] = run.processes[static_cast<std::size_t>(c.id - 1)].priority;
+        arrivals.push_back(a);
+      }
+      j["arrivals"] = arrivals;
+      const auto idOrNull = [](int id) { return id == 0 ? Json(nullptr) : Json(id); };
+      if (keeps && run.policy == Policy::kRoundRobin) {
+        j["quantum_used"] = d.used;
+        j["behind"] = idOrNull(d.behind);
+      }
+      if (!keeps) {
+        const Requeued place = requeuedAt(run, d);
+        j["quantum"] = run.settings.quantum;
+        j["behind"] = idOrNull(place.behind);
+        j["ahead_of"] = idOrNull(place.aheadOf);
+        j["fresh_quantum"] = d.fresh;
+      }
+      break;
+    }
     case Event::Kind::kIdle:  // told above
       break;
   }

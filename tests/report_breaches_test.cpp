@@ -1,0 +1,309 @@
+// Every policy's trace with one tick changed is refused at that tick: random
+// workloads run by the simulator's own loop under the textbook's rules, read
+// back whole, then read again with one tick's running process or ready queue
+// changed. Under those rules each tick has one right answer, fixed by the
+// ticks before it (ties go to the running process, then the earlier arrival,
+// then the lower id, and the ready queue's order is the rule's own), so every
+// change is a fault the report can tell on the tick's own lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "trace_reader.h"
+#include "write_run.h"
+
+namespace {
+
+// Every policy and switch a run with options takes.
+struct BreachVariant {
+  Policy policy;
+  PolicySettings settings;
+  std::string name;
+};
+
+std::vector<BreachVariant> breachVariants() {
+  std::vector<BreachVariant> out = {
+      {Policy::kFcfs, {}, "fcfs"},
+      {Policy::kSjf, {}, "sjf"},
+      {Policy::kSrtf, {}, "srtf"},
+  };
+  for (const int quantum : {1, 2, 4}) {
+    for (const Requeue requeue : {Requeue::kAfterArrivals, Requeue::kBeforeArrivals}) {
+      out.push_back(
+          {Policy::kRoundRobin,
+           {quantum, requeue, PriorityOrder::kLowFirst, {}},
+           "rr, quantum " + std::to_string(quantum) +
+               (requeue == Requeue::kAfterArrivals ? ", after arrivals" : ", before arrivals")});
+    }
+  }
+  for (const Policy policy : {Policy::kPriority, Policy::kPriorityPreemptive}) {
+    for (const PriorityOrder order : {PriorityOrder::kLowFirst, PriorityOrder::kHighFirst}) {
+      out.push_back({policy,
+                     {1, Requeue::kAfterArrivals, order, {}},
+                     std::string(policy == Policy::kPriority ? "priority" : "priority-preemptive") +
+                         (order == PriorityOrder::kLowFirst ? ", low first" : ", high first")});
+    }
+  }
+  return out;
+}
+
+// What one tick shows: who runs (0 when idle) and who waits, in order.
+struct ShownTick {
+  int running = 0;
+  std::vector<int> ready;
+};
+
+// A trace cut into lines, its ticks read out: tick t stands on the lines
+// first + 3t (who runs), first + 3t + 1 (the ready queue, or empty) and
+// first + 3t + 2 (empty), counted from 0.
+struct TickedTrace {
+  std::string text;
+  std::vector<std::size_t> starts;  // where each line starts in `text`
+  std::size_t first = 0;
+  std::vector<ShownTick> ticks;
+
+  explicit TickedTrace(std::string whole) : text(std::move(whole)) {
+    for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+      starts.push_back(at);
+    }
+    starts.push_back(text.size());
+    const auto line = [this](std::size_t i) {
+      return std::string_view(text).substr(starts[i], starts[i + 1] - starts[i] - 1);
+    };
+    while (first + 1 < starts.size() && line(first) != "Idle" &&
+           line(first).substr(0, 16) != "Running Process:") {
+      ++first;
+    }
+    for (std::size_t at = first; at + 3 < starts.size(); at += 3) {
+      ShownTick tick;
+      if (line(at) != "Idle") tick.running = std::stoi(std::string(line(at).substr(16)));
+      std::istringstream ready(
+          std::string(line(at + 1).substr(std::min<std::size_t>(13, line(at + 1).size()))));
+      for (std::string entry; ready >> entry;) {
+        if (entry != "|") tick.ready.push_back(std::stoi(entry));
+      }
+      ticks.push_back(tick);
+    }
+  }
+
+  // The trace with tick `t` shown as `shown`: its two first lines rewritten.
+  std::string with(std::size_t t, const ShownTick& shown) const {
+    const std::size_t at = first + 3 * t;
+    std::string out = text.substr(0, starts[at]);
+    out += shown.running == 0 ? "Idle" : "Running Process:" + std::to_string(shown.running);
+    out += '\n';
+    if (!shown.ready.empty()) {
+      out += "Ready Queue: ";
+      for (const int id : shown.ready) out += " " + std::to_string(id) + " |";
+    }
+    out += text.substr(starts[at + 2] - 1);
+    return out;
+  }
+
+  // The 1-based number of tick `t`'s first line.
+  std::int64_t lineOf(std::size_t t) const { return static_cast<std::int64_t>(first + 3 * t + 1); }
+};
+
+// What a change of a tick may look at: the run's workload, its ticks, the
+// tick changed, and each process's completion (the tick after its last).
+struct TickAt {
+  const Workload& jobs;
+  const std::vector<ShownTick>& ticks;
+  std::size_t tick;
+  const std::vector<int>& done;
+
+  // The processes for which `keep(job, id)` holds.
+  template <class Keep>
+  std::vector<int> processesWhere(Keep keep) const {
+    std::vector<int> ids;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+      if (keep(jobs[i], static_cast<int>(i) + 1)) ids.push_back(static_cast<int>(i) + 1);
+    }
+    return ids;
+  }
+  bool arrived(int id) const {
+    return jobs[static_cast<std::size_t>(id - 1)].arrival <= static_cast<int>(tick);
+  }
+  bool finished(int id) const {
+    return done[static_cast<std::size_t>(id - 1)] <= static_cast<int>(tick);
+  }
+};
+
+int pick(std::mt19937& random, std::size_t size) {
+  return std::uniform_int_distribution<int>(0, static_cast<int>(size) - 1)(random);
+}
+
+template <class T>
+const T& anyOf(const std::vector<T>& items, std::mt19937& random) {
+  return items[static_cast<std::size_t>(pick(random, items.size()))];
+}
+
+// Inserts `id` somewhere in the ready queue.
+void insertSomewhere(ShownTick& shown, int id, std::mt19937& random) {
+  const int at = pick(random, shown.ready.size() + 1);
+  shown.ready.insert(shown.ready.begin() + at, id);
+}
+
+// Swaps the running process with `id` in the ready queue; false when `id`
+// does not wait there.
+bool runInstead(ShownTick& shown, int id) {
+  const auto at = std::find(shown.ready.begin(), shown.ready.end(), id);
+  if (shown.running == 0 || at == shown.ready.end()) return false;
+  std::swap(shown.running, *at);
+  return true;
+}
+
+// One way of changing a tick: `shown` changed, or false when it does not
+// apply to this tick.
+struct Mutation {
+  const char* name;
+  bool (*apply)(ShownTick& shown, const TickAt& at, std::mt19937& random);
+};
+
+const std::vector<Mutation>& mutations() {
+  static const std::vector<Mutation> all = {
+      {"the queue's first runs in place of the running one",
+       [](ShownTick& s, const TickAt&, std::mt19937&) {
+         return !s.ready.empty() && runInstead(s, s.ready.front());
+       }},
+      {"another waiting process runs in place of the running one",
+       [](ShownTick& s, const TickAt&, std::mt19937& random) {
+         return !s.ready.empty() && runInstead(s, anyOf(s.ready, random));
+       }},
+      // A quantum overrun, a preemption missed, a switch where none is due.
+      {"the tick before's process goes on",
+       [](ShownTick& s, const TickAt& at, std::mt19937&) {
+         return at.tick > 0 && runInstead(s, at.ticks[at.tick - 1].running);
+       }},
+      {"the tick after's process runs a tick early",
+       [](ShownTick& s, const TickAt& at, std::mt19937&) {
+         return at.tick + 1 < at.ticks.size() && runInstead(s, at.ticks[at.tick + 1].running);
+       }},
+      {"two queue entries swap places",
+       [](ShownTick& s, const TickAt&, std::mt19937& random) {
+         if (s.ready.size() < 2) return false;
+         const auto i = static_cast<std::size_t>(pick(random, s.ready.size() - 1));
+         const auto j = i + 1 + static_cast<std::size_t>(pick(random, s.ready.size() - 1 - i));
+         std::swap(s.ready[i], s.ready[j]);
+         return true;
+       }},
+      {"a queue entry is dropped",
+       [](ShownTick& s, const TickAt&, std::mt19937& random) {
+         if (s.ready.empty()) return false;
+         s.ready.erase(s.ready.begin() + pick(random, s.ready.size()));
+         return true;
+       }},
+      {"a queue entry is listed twice",
+       [](ShownTick& s, const TickAt&, std::mt19937& random) {
+         if (s.ready.empty()) return false;
+         insertSomewhere(s, anyOf(s.ready, random), random);
+         return true;
+       }},
+      {"the running process is listed as waiting",
+       [](ShownTick& s, const TickAt&, std::mt19937& random) {
+         if (s.running == 0) return false;
+         insertSomewhere(s, s.running, random);
+         return true;
+       }},
+      {"a process that has not arrived waits",
+       [](ShownTick& s, const TickAt& at, std::mt19937& random) {
+         const std::vector<int> later =
+             at.processesWhere([&at](const Job&, int id) { return !at.arrived(id); });
+         if (s.running == 0 || later.empty()) return false;
+         insertSomewhere(s, anyOf(later, random), random);
+         return true;
+       }},
+      {"a finished process waits",
+       [](ShownTick& s, const TickAt& at, std::mt19937& random) {
+         const std::vector<int> finished =
+             at.processesWhere([&at](const Job&, int id) { return at.finished(id); });
+         if (s.running == 0 || finished.empty()) return false;
+         insertSomewhere(s, anyOf(finished, random), random);
+         return true;
+       }},
+      {"a process that has not arrived runs",
+       [](ShownTick& s, const TickAt& at, std::mt19937& random) {
+         const std::vector<int> later =
+             at.processesWhere([&at](const Job&, int id) { return !at.arrived(id); });
+         if (later.empty()) return false;
+         s.running = anyOf(later, random);
+         return true;
+       }},
+      {"the processor idles while a process has arrived",
+       [](ShownTick& s, const TickAt&, std::mt19937&) {
+         if (s.running == 0) return false;
+         s = ShownTick{};
+         return true;
+       }},
+  };
+  return all;
+}
+
+TEST(PolicyBreaches, ATraceWithOneTickChangedIsRefusedAtThatTick) {
+  std::mt19937 random(20270114);
+  const std::vector<BreachVariant> variants = breachVariants();
+  for (int round = 0; round < 50; ++round) {
+    const int count = std::uniform_int_distribution<int>(1, 7)(random);
+    const int spread = round % 3 == 0 ? 20 : 6;  // wide spreads leave gaps
+    Workload jobs;
+    for (int i = 0; i < count; ++i) {
+      jobs.push_back({std::uniform_int_distribution<int>(0, spread)(random),
+                      std::uniform_int_distribution<int>(1, 5)(random),
+                      std::uniform_int_distribution<int>(0, 2)(random)});
+    }
+    for (const BreachVariant& v : variants) {
+      const std::string trace = chosenRunOf(v.policy, Rules::kTextbook, jobs, v.settings);
+      {
+        report::TraceReader reader;
+        ASSERT_NO_THROW(reader.feed(trace)) << v.name << "\n" << trace;
+        ASSERT_TRUE(reader.finish().complete()) << v.name << "\n" << trace;
+      }
+      const TickedTrace ticked(trace);
+      std::vector<int> done(jobs.size(), 0);
+      for (std::size_t t = 0; t < ticked.ticks.size(); ++t) {
+        const int id = ticked.ticks[t].running;
+        if (id != 0) done[static_cast<std::size_t>(id - 1)] = static_cast<int>(t) + 1;
+      }
+      for (const Mutation& m : mutations()) {
+        // A tick it applies to, drawn among all of them: the first that it
+        // applies to in an order drawn at random.
+        std::vector<std::size_t> order(ticked.ticks.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::shuffle(order.begin(), order.end(), random);
+        std::optional<std::size_t> drawn;
+        ShownTick shown;
+        for (const std::size_t t : order) {
+          shown = ticked.ticks[t];
+          if (m.apply(shown, {jobs, ticked.ticks, t, done}, random)) {
+            drawn = t;
+            break;
+          }
+        }
+        if (!drawn) continue;
+        const std::size_t tick = *drawn;
+        const std::string changed = ticked.with(tick, shown);
+        const auto context = [&] {
+          return v.name + ", " + m.name + " at tick " + std::to_string(tick) + "\n" + changed;
+        };
+        try {
+          report::TraceReader reader;
+          reader.feed(changed);
+          reader.finish();
+          ADD_FAILURE() << "accepted: " << context();
+        } catch (const report::InputError& e) {
+          EXPECT_GE(e.line(), ticked.lineOf(tick)) << e.what() << "\n" << context();
+          EXPECT_LE(e.line(), ticked.lineOf(tick) + 2) << e.what() << "\n" << context();
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
