@@ -5,6 +5,11 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
 
 #include <algorithm>
 #include <cstdlib>
@@ -400,6 +405,53 @@ TEST(ClassCommand, ASetNeverReplacesWhatIsNotASet) {
   EXPECT_EQ(unwritable.err,
             "scheduler-class: cannot write /nonexistent/set: No such file or "
             "directory\n");
+}
+
+// The names in `folder`, hidden ones too, one a line in name order.
+std::string namesIn(const std::string& folder) { return run("ls -A '" + folder + "'").out; }
+
+// A signal while the set is written ends the command as it would have, with
+// no part of the set left: the new folder is removed.
+TEST(ClassCommand, ASignalWhileTheSetIsWrittenLeavesNothing) {
+  const std::string root = scratchFolder("signal");
+  const std::string set = root + "/set";
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    const pid_t child = fork();
+    if (child == 0) {
+      // As from a shell at a terminal: the signals at their default, none
+      // blocked; the command's line goes nowhere.
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
+      for (const int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
+      freopen("/dev/null", "w", stdout);
+      // Some 30 MB of runs: long enough to be caught while written.
+      execl(CLASS_PATH, CLASS_PATH, "set", set.c_str(), "--policy", "rr", "--count", "20",
+            "--bursts", "50-100", "--variants", "60", "--any-draw", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Caught in the act: stopped as soon as its new folder is there.
+    bool caught = false;
+    for (int waited = 0; waited < 10000 && !caught; ++waited) {
+      caught = namesIn(root).rfind(".scheduler-class-", 0) == 0;
+      if (!caught) usleep(500);
+    }
+    kill(child, SIGSTOP);
+    caught = caught && namesIn(root).rfind(".scheduler-class-", 0) == 0;
+    kill(child, signal);
+    kill(child, SIGCONT);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!caught) {
+      // Done before it could be stopped: then the set is whole.
+      EXPECT_EQ(namesIn(set + "/runs").size(), 60 * std::string("01.txt\n").size());
+      ASSERT_EQ(std::system(("rm -r '" + set + "'").c_str()), 0);
+      continue;
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+    EXPECT_EQ(namesIn(root), "");
+  }
 }
 
 // The gradebook of a folder of answers: a perfect file, a partly wrong one,

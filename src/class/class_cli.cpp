@@ -20,8 +20,8 @@
 #include "input_error.h"
 #include "named_input.h"
 #include "option_text.h"
-#include "run_wording.h"
 #include "output.h"
+#include "run_wording.h"
 #include "safe_file.h"
 #include "set_folder.h"
 #include "stream_error.h"
@@ -219,10 +219,10 @@ int runSet(const CLI::App& set, const SetOptions& options) {
   const std::vector<classroom::Variant> variants = classroom::writeSet(request);
   int redrawn = 0;
   for (const classroom::Variant& v : variants) redrawn += v.draws > 1 ? 1 : 0;
-  std::string line = fmt::format("Wrote {} to {} from seed {}",
-                                 report::counted(static_cast<std::int64_t>(variants.size()),
-                                                 "exercise", "exercises"),
-                                 request.dir, request.seed);
+  std::string line = fmt::format(
+      "Wrote {} to {} from seed {}",
+      report::counted(static_cast<std::int64_t>(variants.size()), "exercise", "exercises"),
+      request.dir, request.seed);
   if (seedDrawn) line += fmt::format(" (drawn fresh: --seed {} makes the same set)", request.seed);
   if (redrawn > 0) {
     line += fmt::format("; {} of them drawn again to show {}", redrawn,

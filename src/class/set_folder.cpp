@@ -310,8 +310,8 @@ std::vector<Variant> writeSet(const SetRequest& request) {
     const std::string trace = variantTrace(request.design, v.seed);
     const report::RunSummary run = runOf(trace);
     if (setName.empty()) {
-      setName = fmt::format("{}, seed {}",
-                            report::policyTitle(run, report::Naming::kShort), request.seed);
+      setName = fmt::format("{}, seed {}", report::policyTitle(run, report::Naming::kShort),
+                            request.seed);
     }
     const std::string handout = fmt::format("{}/{}", kHandouts, v.label);
     folder.makeFolder(handout);
