@@ -33,7 +33,7 @@ const std::string kClass = std::string("'") + CLASS_PATH + "'";
 
 // A fresh scratch folder for one test, empty.
 std::string scratchFolder(const std::string& name) {
-  const std::string path = scratchPath(name);
+  std::string path = scratchPath(name);
   EXPECT_EQ(std::system(("rm -rf '" + path + "' && mkdir -p '" + path + "'").c_str()), 0);
   return path;
 }
@@ -153,18 +153,19 @@ TEST(ClassSet, EveryVariantShowsItsPolicyAndAnyDrawTakesTheFirstDraws) {
       const std::string label = shown[i].at(0);
       const std::uint64_t first = classroom::variantSeed(5, static_cast<int>(i) + 1);
       EXPECT_EQ(any[i].at(1), std::to_string(first));
-      const report::RunSummary run =
+      const report::RunSummary summary =
           classroom::runOf(readFile(root + "/" + policy + "/runs/" + label + ".txt"));
-      const std::int64_t preemptions = report::computeFigures(run).preemptions;
+      const std::int64_t preemptions = report::computeFigures(summary).preemptions;
       if (policy == "srtf" || policy == "priority-preemptive" || policy == "rr") {
         EXPECT_GT(preemptions, 0) << label;
       }
       if (policy == "sjf" || policy == "priority") {
         // Under FCFS the processes start in the order of arrival, then id.
         std::vector<std::pair<int, int>> starts;  // (arrival, id) in the order they start
-        for (const report::Segment& s : run.segments) {
+        for (const report::Segment& s : summary.segments) {
           if (s.id != report::Segment::kIdle) {
-            starts.emplace_back(run.processes[static_cast<std::size_t>(s.id - 1)].arrival, s.id);
+            starts.emplace_back(summary.processes[static_cast<std::size_t>(s.id - 1)].arrival,
+                                s.id);
           }
         }
         EXPECT_FALSE(std::is_sorted(starts.begin(), starts.end())) << label;
@@ -425,7 +426,7 @@ TEST(ClassCommand, ASignalWhileTheSetIsWrittenLeavesNothing) {
       sigemptyset(&none);
       sigprocmask(SIG_SETMASK, &none, nullptr);
       for (const int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
-      freopen("/dev/null", "w", stdout);
+      if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
       // Some 30 MB of runs: long enough to be caught while written.
       execl(CLASS_PATH, CLASS_PATH, "set", set.c_str(), "--policy", "rr", "--count", "20",
             "--bursts", "50-100", "--variants", "60", "--any-draw", static_cast<char*>(nullptr));
@@ -542,14 +543,14 @@ std::vector<xmlNode*> childrenNamed(xmlNode* node, const std::string& name) {
 
 std::string attribute(xmlNode* node, const char* name) {
   xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
-  const std::string text = value == nullptr ? "" : reinterpret_cast<const char*>(value);
+  std::string text = value == nullptr ? "" : reinterpret_cast<const char*>(value);
   xmlFree(value);
   return text;
 }
 
 std::string contentOf(xmlNode* node) {
   xmlChar* content = xmlNodeGetContent(node);
-  const std::string text = reinterpret_cast<const char*>(content);
+  std::string text = reinterpret_cast<const char*>(content);
   xmlFree(content);
   return text;
 }
@@ -596,7 +597,6 @@ TEST(ClassQuiz, ParsedBackEveryQuestionHasItsWorkloadAndTheKeysAnswer) {
     std::getline(key, line);
     std::vector<std::string> expected;
     std::vector<std::string> processes;  // each process's row as the text's table gives it
-    const report::RunSummary run = classroom::runOf(readFile(set + "/runs/" + label + ".txt"));
     while (std::getline(key, line) && line.rfind("gantt", 0) != 0) {
       std::vector<std::string> cells;
       std::istringstream fields(line);

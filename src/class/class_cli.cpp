@@ -101,9 +101,9 @@ constexpr const char* kPolicies[] = {"fcfs", "sjf",      "srtf",
 std::vector<classroom::Learner> learnersOf(const std::string& path) {
   // Far past any class list: the most names, each on the longest line.
   constexpr std::size_t kMostBytes = std::size_t{1} << 20;
-  std::string text;
   const std::string name = report::inputName(path);
   try {
+    std::string text;
     report::NamedInput input(path);
     input.read(std::size_t{1} << 14, [&](std::string_view bytes) {
       text.append(bytes);
@@ -384,6 +384,11 @@ int runClass(int argc, char** argv) {
     return kFailed;
   } catch (const std::bad_alloc&) {
     std::fputs("scheduler-class: out of memory\n", stderr);
+    return kFailed;
+  } catch (const std::exception& e) {
+    // A run of the simulator that its own report cannot read back, or a
+    // temporary file that cannot hold a run: not the user's doing.
+    complain(fmt::format("cannot make the set: {}", e.what()));
     return kFailed;
   }
 }

@@ -196,7 +196,7 @@ class NewFolder {
 
   // Writes `relative` in the folder through `fill`.
   void writeFile(const std::string& relative, const std::function<void(report::Output&)>& fill) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
         std::fopen((path_ + "/" + relative).c_str(), "wb"), std::fclose);
     if (!file) fail(relative, errno);
     try {
@@ -206,9 +206,15 @@ class NewFolder {
     } catch (const std::system_error& e) {
       fail(relative, e.code().value());
     }
-    std::FILE* const closing = file.get();
-    if (std::fflush(closing) != 0) fail(relative, errno);
+    closeFile(file, relative);
     endOnSignal();
+  }
+
+  // Closes `file`, a file of the folder: a close that fails after a good
+  // write is a failed write too.
+  void closeFile(std::unique_ptr<std::FILE, int (*)(std::FILE*)>& file,
+                 const std::string& relative) const {
+    if (std::fclose(file.release()) != 0) fail(relative, errno);
   }
 
   [[noreturn]] void fail(const std::string& relative, int error) const {
@@ -301,8 +307,8 @@ std::vector<Variant> writeSet(const SetRequest& request) {
 
   std::string setName;
   const std::string quizPath = folder.path() + "/" + kQuiz;
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> quizFile(std::fopen(quizPath.c_str(), "wb"),
-                                                                 std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> quizFile(std::fopen(quizPath.c_str(), "wb"),
+                                                           std::fclose);
   if (!quizFile) folder.fail(kQuiz, errno);
   report::Output quizOut(quizFile.get());
   startQuiz(quizOut);
@@ -343,7 +349,7 @@ std::vector<Variant> writeSet(const SetRequest& request) {
   } catch (const std::system_error& e) {
     folder.fail(kQuiz, e.code().value());
   }
-  if (std::fflush(quizFile.get()) != 0) folder.fail(kQuiz, errno);
+  folder.closeFile(quizFile, kQuiz);
   folder.endOnSignal();
 
   // A folder made by mkdtemp is the owner's alone; the set is made as any
