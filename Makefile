@@ -6,8 +6,11 @@
 SHELL := /bin/bash
 .SHELLFLAGS := -o pipefail -c
 
-# Every C++ source and header of the project, found anew on each call.
+# Every C++ source and header of the project, found anew on each call; and
+# every script, the page's and its browser tests', which clang-format lays out
+# too.
 SOURCES = $(shell find src tests bench -name '*.cpp' -o -name '*.h' | LC_ALL=C sort)
+SCRIPTS = $(shell find src tests -name node_modules -prune -o -name '*.js' -print | LC_ALL=C sort)
 PREFIX ?= /usr/local
 
 # Builds the program alone (no tests, no benchmark) and starts it. The build
@@ -54,7 +57,8 @@ build: deps
 	cmake --preset dev
 	cmake --build --preset dev
 
-# Configure, build and test the dev build, then the sanitizer build.
+# Configure, build and test the dev build, then its sanitized twins (built in
+# the same folder, sharing what is not instrumented).
 test: deps
 	cmake --workflow --preset dev
 	cmake --workflow --preset sanitize
@@ -80,7 +84,7 @@ fuzz: deps
 	  build/fuzz/class_list_corpus tests/fuzz/class_list_corpus
 
 # clang-tidy (checks in .clang-tidy) and cppcheck over every source, with the
-# compile commands of the dev build (without its precompiled headers). Headers are checked as their own files too.
+# compile commands of the dev build (without its unity units). Headers are checked as their own files too.
 # cppcheck findings left out: a header checked alone cannot see the files that
 # use its struct's members; and "use an algorithm" is taste, not a fault.
 CPPCHECK_SUPPRESS = --suppress='unusedStructMember:*.h' --suppress=useStlAlgorithm
@@ -94,13 +98,13 @@ lint: deps
 	      -e '^Use -header-filter' || true; }
 	cppcheck --quiet --error-exitcode=1 --std=c++17 --language=c++ --library=googletest \
 	  --enable=warning,style,performance,portability --inline-suppr \
-	  --suppress=missingIncludeSystem $(CPPCHECK_SUPPRESS) -I src/trace -I src/scheduler -I src/report/reading -I src/report/figures -I src/report/rendering -I src/report/exercises -I src/report/cli -I src/class -I src/text -I src/options -I tests -j 2 $(SOURCES)
+	  --suppress=missingIncludeSystem $(CPPCHECK_SUPPRESS) -I src/trace -I src/scheduler -I src/report/reading -I src/report/figures -I src/report/rendering -I src/report/exercises -I src/report/page -I src/report/cli -I src/class -I src/text -I src/options -I tests -j 2 $(SOURCES)
 
 format:
-	clang-format -i $(SOURCES)
+	clang-format -i $(SOURCES) $(SCRIPTS)
 
 format-check:
-	clang-format --dry-run -Werror $(SOURCES)
+	clang-format --dry-run -Werror $(SOURCES) $(SCRIPTS)
 
 install: deps
 	cmake --preset release >/dev/null

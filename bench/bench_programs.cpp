@@ -23,6 +23,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -30,7 +31,8 @@ namespace {
 constexpr std::size_t kChunk = std::size_t{256} * 1024;  // each write from memory
 constexpr int kRounds = 5;
 constexpr int kRoundsApart = 3;  // the two-CPU pipes are slow and only a check
-constexpr std::array<int, 3> kCounts = {700, 2000, 4000};
+constexpr std::array<int, 3> kCounts = {700, 2000, 4000};  // the session's runs
+constexpr int kOptionsCount = 2000;                        // the runs with options
 
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "bench_programs: %s\n", what.c_str());
@@ -236,13 +238,16 @@ enum ProgramRow { kSchedulerNull, kSchedulerPipe, kReport, kProgramRows };
 constexpr std::array<const char*, kProgramRows> kProgramNames = {
     "scheduler > /dev/null", "scheduler | cat", "scheduler-report trace"};
 
-// One trace, the answers that make it, and everything measured on it.
+// One trace, the command and answers that make it, and everything measured on
+// it.
 struct Trace {
   int count = 0;
-  const char* policy = "";
-  std::string input;        // the file of answers: the count, then the menu's choice
-  std::string path;         // the trace as the program wrote it
-  std::vector<char> bytes;  // held only while its count is measured
+  std::string policy;             // as --policy takes it, round robin with its quantum
+  const char* rules = "";         // the session's, or those an options' run names
+  std::vector<std::string> argv;  // the program and its options
+  std::string input;              // the file of answers, or /dev/null
+  std::string path;               // the trace as the program wrote it
+  std::vector<char> bytes;        // held only while its count is measured
   std::size_t size = 0;
   std::array<double, kFloors> floors{};
   std::array<double, kProgramRows> programs{};
@@ -266,23 +271,46 @@ std::vector<char> readFile(const std::string& path) {
   return bytes;
 }
 
-// Writes the answers for `count` processes and the menu's `choice`, runs the
-// program once into the trace's file (which stays in the page cache) and the
-// report once on it, for their peak memory. Every trace is made before any is
-// read into memory, so that the peaks are the programs' own.
-Trace makeTrace(int count, const char* policy, const char* choice, const std::string& dir) {
+// Runs the program once with `trace`'s options and answers into the trace's
+// file (which stays in the page cache) and the report once on it, for their
+// peak memory. Every trace is made before any is read into memory, so that
+// the peaks are the programs' own.
+void makeTrace(Trace& trace, const std::string& dir, std::size_t number) {
+  trace.path = dir + "/" + std::to_string(number) + ".trace";
+  trace.schedulerKiB = runOnce(trace.argv, trace.input, trace.path);
+  trace.reportKiB = runOnce({REPORT_PATH, trace.path}, "/dev/null", "/dev/null");
+}
+
+// A run of the interactive session: `count` processes and the menu's
+// `choice`, answered from a file.
+Trace sessionTrace(int count, const char* policy, const char* choice, const std::string& dir) {
   Trace trace;
   trace.count = count;
   trace.policy = policy;
-  const std::string name = dir + "/" + std::to_string(count) + policy;
-  trace.input = name + ".in";
-  trace.path = name + ".trace";
+  trace.rules = "session";
+  trace.argv = {SCHEDULER_PATH};
+  trace.input = dir + "/" + std::to_string(count) + policy + ".in";
   std::FILE* answers = std::fopen(trace.input.c_str(), "w");
   if (answers == nullptr) failErrno(trace.input);
   std::fprintf(answers, "%d\n%s\n", count, choice);
   std::fclose(answers);
-  trace.schedulerKiB = runOnce({SCHEDULER_PATH}, trace.input, trace.path);
-  trace.reportKiB = runOnce({REPORT_PATH, trace.path}, "/dev/null", "/dev/null");
+  return trace;
+}
+
+// A run with options: `policy` (with its own options) under `rules`, over the
+// workload that `--count count --seed 1` draws.
+Trace optionsTrace(int count, const std::string& run, const std::vector<std::string>& policy,
+                   const char* rules) {
+  Trace trace;
+  trace.count = count;
+  trace.policy = run;
+  trace.rules = rules;
+  trace.argv = {SCHEDULER_PATH, "--policy"};
+  trace.argv.insert(trace.argv.end(), policy.begin(), policy.end());
+  const std::vector<std::string> more = {"--rules", rules, "--count", std::to_string(count),
+                                         "--seed",  "1"};
+  trace.argv.insert(trace.argv.end(), more.begin(), more.end());
+  trace.input = "/dev/null";
   return trace;
 }
 
@@ -294,7 +322,7 @@ struct Measurement {
 };
 
 std::vector<Measurement> measurements(Trace& t) {
-  const Source scheduler = fromProcess({SCHEDULER_PATH}, t.input);
+  const Source scheduler = fromProcess(t.argv, t.input);
   const Source cat = fromProcess({"cat", t.path}, "/dev/null");
   const Source report = fromProcess({REPORT_PATH, t.path}, "/dev/null");
   std::vector<Measurement> all = {
@@ -340,7 +368,8 @@ void printLegend() {
       "  pipe limit     as many bytes into such a pipe, each write from one 256 KiB buffer\n"
       "Programs, each as a whole process:\n"
       "  scheduler > /dev/null, scheduler | cat > /dev/null (answers `N 2` for SRTF,\n"
-      "  `N 1` for SJF, from a file); scheduler-report trace > /dev/null\n"
+      "  `N 1` for SJF, from a file; or, for a run with its rules named, `--policy P\n"
+      "  --rules R --count N --seed 1`); scheduler-report trace > /dev/null\n"
       "Times in milliseconds, each the best of %d rounds; a pipe's time runs from\n"
       "making the pipe until its drain has exited. Every process of a measurement\n"
       "runs on one CPU. x FLOOR is the program's time over that floor's.\n\n",
@@ -348,11 +377,12 @@ void printLegend() {
 }
 
 void printFloors(const std::vector<Trace>& traces) {
-  std::printf("%9s %-6s %7s", "processes", "policy", "MB");
+  std::printf("%9s %-19s %-8s %7s", "processes", "policy", "rules", "MB");
   for (const char* name : kFloorNames) std::printf(" %13s", name);
   std::printf("\n");
   for (const Trace& t : traces) {
-    std::printf("%9d %-6s %7.1f", t.count, t.policy, 1e-6 * static_cast<double>(t.size));
+    std::printf("%9d %-19s %-8s %7.1f", t.count, t.policy.c_str(), t.rules,
+                1e-6 * static_cast<double>(t.size));
     for (const double floor : t.floors) std::printf(" %13.3f", 1e3 * floor);
     std::printf("\n");
   }
@@ -366,14 +396,15 @@ void printRatio(double ratio) {
 }
 
 void printPrograms(const std::vector<Trace>& traces) {
-  std::printf("%9s %-6s %-22s %8s %8s", "processes", "policy", "program", "ms", "peak MiB");
+  std::printf("%9s %-19s %-8s %-22s %8s %8s", "processes", "policy", "rules", "program", "ms",
+              "peak MiB");
   for (const char* name : kFloorNames) std::printf(" %15s", (std::string("x ") + name).c_str());
   std::printf("\n");
   for (const Trace& t : traces) {
     for (std::size_t row = 0; row < kProgramRows; ++row) {
       const long peak = row == kReport ? t.reportKiB : t.schedulerKiB;
-      std::printf("%9d %-6s %-22s %8.1f %8.1f", t.count, t.policy, kProgramNames[row],
-                  1e3 * t.programs[row], static_cast<double>(peak) / 1024);
+      std::printf("%9d %-19s %-8s %-22s %8.1f %8.1f", t.count, t.policy.c_str(), t.rules,
+                  kProgramNames[row], 1e3 * t.programs[row], static_cast<double>(peak) / 1024);
       for (const double floor : t.floors) printRatio(t.programs[row] / floor);
       std::printf("\n");
     }
@@ -388,10 +419,10 @@ void printHeadline(const std::vector<Trace>& traces) {
       "scheduler | cat > /dev/null over cat trace | cat > /dev/null (goal: at most 1.0);\n"
       "on two CPUs, each pipe's writer and drain run on different CPUs (best of %d)\n",
       kRoundsApart);
-  std::printf("%9s %-6s %8s %9s %18s %18s\n", "processes", "policy", "one CPU", "two CPUs",
-              "cat|cat 2 CPUs ms", "sched|cat 2 CPUs ms");
+  std::printf("%9s %-19s %-8s %8s %9s %18s %18s\n", "processes", "policy", "rules", "one CPU",
+              "two CPUs", "cat|cat 2 CPUs ms", "sched|cat 2 CPUs ms");
   for (const Trace& t : traces) {
-    std::printf("%9d %-6s %8.2f", t.count, t.policy,
+    std::printf("%9d %-19s %-8s %8.2f", t.count, t.policy.c_str(), t.rules,
                 t.programs[kSchedulerPipe] / t.floors[kCatPipe]);
     if (t.catApart > 0) {
       std::printf(" %9.2f %18.1f %18.1f\n", t.schedulerApart / t.catApart, 1e3 * t.catApart,
@@ -412,13 +443,32 @@ int main() {
 
   std::vector<Trace> traces;
   for (const int count : kCounts) {
-    traces.push_back(makeTrace(count, "SRTF", "2", dir));
-    traces.push_back(makeTrace(count, "SJF", "1", dir));
+    traces.push_back(sessionTrace(count, "SRTF", "2", dir));
+    traces.push_back(sessionTrace(count, "SJF", "1", dir));
   }
-  // The traces of one count are measured together, then let go of.
+  // Every policy with options, under both rule sets where it has two.
+  for (const char* policy : {"srtf", "sjf"}) {
+    traces.push_back(optionsTrace(kOptionsCount, policy, {policy}, "program"));
+  }
+  const std::vector<std::pair<std::string, std::vector<std::string>>> textbook = {
+      {"fcfs", {"fcfs"}},
+      {"sjf", {"sjf"}},
+      {"srtf", {"srtf"}},
+      {"priority", {"priority"}},
+      {"priority-preemptive", {"priority-preemptive"}},
+      {"rr q1", {"rr", "--quantum", "1"}},
+      {"rr q4", {"rr", "--quantum", "4"}},
+  };
+  for (const auto& [run, policy] : textbook) {
+    traces.push_back(optionsTrace(kOptionsCount, run, policy, "textbook"));
+  }
+  for (std::size_t at = 0; at < traces.size(); ++at) makeTrace(traces[at], dir, at);
+  // The traces are measured two at a time, then let go of.
   for (std::size_t at = 0; at < traces.size(); at += 2) {
-    std::fprintf(stderr, "bench_programs: %d processes\n", traces[at].count);
-    const std::vector<Trace*> some = {&traces[at], &traces[at + 1]};
+    std::vector<Trace*> some = {&traces[at]};
+    if (at + 1 < traces.size()) some.push_back(&traces[at + 1]);
+    std::fprintf(stderr, "bench_programs: %d processes, %s\n", traces[at].count,
+                 traces[at].policy.c_str());
     for (Trace* trace : some) {
       trace->bytes = readFile(trace->path);
       trace->size = trace->bytes.size();
@@ -426,7 +476,7 @@ int main() {
     measure(some);
     for (Trace* trace : some) {
       trace->bytes = std::vector<char>();
-      std::remove(trace->input.c_str());
+      if (trace->input != "/dev/null") std::remove(trace->input.c_str());
       std::remove(trace->path.c_str());
     }
   }

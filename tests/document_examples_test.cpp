@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "program_paths.h"
 #include "scratch_files.h"
 
 namespace {

@@ -2,6 +2,10 @@
 // whole program, and a small second implementation of each rule, held to the
 // program tick by tick on random workloads.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <thread>
 
 #include <algorithm>
 #include <cstdint>
@@ -15,6 +19,9 @@
 #include "parse_run.h"
 #include "program_support.h"
 #include "run_choice.h"
+#include "stream_error.h"
+#include "test_list.h"
+#include "tick_loop.h"
 #include "workload.h"
 
 namespace {
@@ -186,7 +193,7 @@ std::vector<Variant> everyVariant() {
       {Policy::kSjf, {}, "sjf"},
       {Policy::kSrtf, {}, "srtf"},
   };
-  for (const int quantum : {1, 2, 3, 5}) {
+  for (const int quantum : {1, 2, 3, 4, 5, 1000}) {
     for (const Requeue requeue : {Requeue::kAfterArrivals, Requeue::kBeforeArrivals}) {
       out.push_back({Policy::kRoundRobin, {quantum, requeue, PriorityOrder::kLowFirst, {}}, "rr"});
     }
@@ -199,20 +206,26 @@ std::vector<Variant> everyVariant() {
   return out;
 }
 
-// Random workloads with gaps (idle stretches), ties of arrival, burst and
-// priority, held to the second implementation tick by tick.
+// A random workload of 1 to `most` processes with gaps (idle stretches) in
+// one round of three, ties of arrival, burst and priority.
+Workload randomWorkload(std::mt19937& random, int round, int most = 8) {
+  const int count = std::uniform_int_distribution<int>(1, most)(random);
+  const int spread = round % 3 == 0 ? 30 : 8;  // wide spreads leave gaps
+  Workload jobs;
+  for (int i = 0; i < count; ++i) {
+    jobs.push_back({std::uniform_int_distribution<int>(0, spread)(random),
+                    std::uniform_int_distribution<int>(1, 6)(random),
+                    std::uniform_int_distribution<int>(0, 3)(random)});
+  }
+  return jobs;
+}
+
+// Random workloads held to the second implementation tick by tick.
 TEST(PolicyLoop, AgreesWithASecondImplementationTickByTick) {
   std::mt19937 random(20261213);
   const std::vector<Variant> variants = everyVariant();
   for (int round = 0; round < 300; ++round) {
-    const int count = std::uniform_int_distribution<int>(1, 8)(random);
-    const int spread = round % 3 == 0 ? 30 : 8;  // wide spreads leave gaps
-    Workload jobs;
-    for (int i = 0; i < count; ++i) {
-      jobs.push_back({std::uniform_int_distribution<int>(0, spread)(random),
-                      std::uniform_int_distribution<int>(1, 6)(random),
-                      std::uniform_int_distribution<int>(0, 3)(random)});
-    }
+    const Workload jobs = randomWorkload(random, round);
     for (const Variant& v : variants) {
       const std::string out = captureStdout([&] {
         writeChosenRun(chooseRun(v.policy, Rules::kTextbook, Origin::kOptions), jobs, v.settings);
@@ -231,6 +244,158 @@ TEST(PolicyLoop, AgreesWithASecondImplementationTickByTick) {
             << out;
       }
     }
+  }
+}
+
+// The program's loop, which decides a tick only where something changes and
+// writes the ticks between as copies, against the plain loop, which decides and
+// writes every tick: the same bytes, and the records left the same.
+struct LoopOutcome {
+  std::string bytes;
+  std::vector<Values> records;
+};
+
+using PolicyLoopFunction = void (*)(std::int64_t firstTick, int ticks, Policy policy,
+                                    const PolicySettings& settings);
+
+// The records of `jobs` (ids 1, 2, ...) and `v`'s settings with their
+// priorities.
+struct PolicyInput {
+  std::vector<Values> records;
+  PolicySettings settings;
+};
+
+PolicyInput policyInput(const Workload& jobs, const Variant& v) {
+  PolicyInput in{{}, v.settings};
+  for (const Job& job : jobs) {
+    in.records.emplace_back(job.arrival, job.burst, static_cast<int>(in.records.size()) + 1);
+    in.settings.priorities.push_back(job.priority);
+  }
+  return in;
+}
+
+LoopOutcome runPolicyLoop(PolicyLoopFunction loop, const Workload& jobs, const Variant& v,
+                          int ticks, std::int64_t firstTick = 0) {
+  const PolicyInput in = policyInput(jobs, v);
+  TestList list(in.records);
+  LoopOutcome out;
+  out.bytes = captureStdout([&] { loop(firstTick, ticks, v.policy, in.settings); });
+  out.records = TestList::contents();
+  return out;
+}
+
+int totalBurst(const Workload& jobs) {
+  return std::accumulate(jobs.begin(), jobs.end(), 0,
+                         [](int sum, const Job& job) { return sum + job.burst; });
+}
+
+// Whether the program's loop matched the plain one; says where it did not.
+bool expectSameAsPlain(const Workload& jobs, const Variant& v, int ticks,
+                       std::int64_t firstTick = 0) {
+  const LoopOutcome fast = runPolicyLoop(runPolicyTicks, jobs, v, ticks, firstTick);
+  const LoopOutcome plain = runPolicyLoop(runPlainPolicyTicks, jobs, v, ticks, firstTick);
+  std::string where = std::string(v.name) + " quantum " + std::to_string(v.settings.quantum) +
+                      " requeue " + std::to_string(static_cast<int>(v.settings.requeue)) +
+                      " order " + std::to_string(static_cast<int>(v.settings.order)) + ", " +
+                      std::to_string(ticks) + " ticks from " + std::to_string(firstTick) + ":";
+  for (const Job& job : jobs) {
+    where += " " + std::to_string(job.arrival) + ":" + std::to_string(job.burst) + ":" +
+             std::to_string(job.priority);
+  }
+  EXPECT_EQ(fast.bytes, plain.bytes) << where;
+  EXPECT_EQ(fast.records, plain.records) << where;
+  return fast.bytes == plain.bytes && fast.records == plain.records;
+}
+
+// Workloads where the copies take over and where they must stop, each under
+// every policy and switch, cut short after every tick too.
+TEST(PolicyLoopCopies, MatchThePlainLoopWhereEventsMeet) {
+  struct Case {
+    const char* name;
+    Workload jobs;  // arrival, burst, priority
+  };
+  Workload manyAtOnce;  // more arrive on a tick than enter one by one
+  for (int i = 0; i < 9; ++i) manyAtOnce.push_back({i < 6 ? 0 : 3, 1 + (i * 5) % 7, i % 3});
+  const std::vector<Case> cases = {
+      {"one process", {{0, 5, 1}}},
+      {"idle at the start and between", {{3, 2, 1}, {9, 1, 2}, {9, 2, 1}}},
+      {"ties of arrival, time left and priority", {{0, 2, 1}, {0, 2, 1}, {1, 2, 1}, {1, 2, 1}}},
+      {"an arrival that takes the processor", {{0, 5, 3}, {2, 1, 1}, {2, 3, 2}}},
+      {"an arrival as a quantum ends", {{0, 2, 2}, {1, 2, 1}, {2, 2, 3}, {4, 1, 1}}},
+      // Alone past the ends of several quanta when company arrives.
+      {"a long burst alone, then company", {{0, 20, 2}, {7, 3, 1}, {30, 1, 3}}},
+      {"many arrive at once", manyAtOnce},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const Variant& v : everyVariant()) {
+      const int total = totalBurst(c.jobs);
+      for (int ticks = 0; ticks <= total; ++ticks) {
+        if (!expectSameAsPlain(c.jobs, v, ticks)) return;
+      }
+      // A clock that starts late: everything has arrived by then.
+      if (!expectSameAsPlain(c.jobs, v, total, 1000)) return;
+    }
+  }
+}
+
+// Random workloads, small and large, in full and cut short.
+TEST(PolicyLoopCopies, MatchThePlainLoopOnRandomWorkloads) {
+  std::mt19937 random(5150);
+  const std::vector<Variant> variants = everyVariant();
+  for (int round = 0; round < 120; ++round) {
+    const Workload jobs = randomWorkload(random, round, round % 2 == 0 ? 8 : 60);
+    const int total = totalBurst(jobs);
+    for (const Variant& v : variants) {
+      if (!expectSameAsPlain(jobs, v, total)) return;
+      const int someTicks = std::uniform_int_distribution<int>(0, total)(random);
+      if (!expectSameAsPlain(jobs, v, someTicks)) return;
+    }
+  }
+}
+
+// A reader that takes part of a batch and then goes away: the write that
+// fails throws, and what was read is the plain loop's run up to there.
+TEST(PolicyLoopCopies, AWriteFailingInTheMiddleOfABatchThrows) {
+  Workload jobs;
+  for (int i = 0; i < 400; ++i) jobs.push_back({i % 9, i % 7 + 1, i % 5});
+  const int total = totalBurst(jobs);
+  const std::size_t taken = 256 * 1024 + 1000;  // the second batch fails partway
+  const Variant srtf{Policy::kSrtf, {}, "srtf"};
+  const Variant roundRobin{Policy::kRoundRobin, {}, "rr"};
+  for (const Variant& v : {srtf, roundRobin}) {
+    SCOPED_TRACE(v.name);
+    const std::string whole = runPolicyLoop(runPlainPolicyTicks, jobs, v, total).bytes;
+    ASSERT_GT(whole.size(), 3 * taken);
+
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::string read;
+    std::thread reader([&] {
+      char buffer[4096];
+      while (read.size() < taken) {
+        const ssize_t n = ::read(ends[0], buffer, std::min(sizeof buffer, taken - read.size()));
+        if (n <= 0) break;
+        read.append(buffer, static_cast<std::size_t>(n));
+      }
+      close(ends[0]);
+    });
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    {
+      const PolicyInput in = policyInput(jobs, v);
+      TestList list(in.records);
+      const StdoutRedirect redirect(ends[1]);
+      try {
+        runPolicyTicks(0, total, v.policy, in.settings);
+        ADD_FAILURE() << "no error";
+      } catch (const WriteError& error) {
+        EXPECT_EQ(error.code(), EPIPE);
+      }
+    }
+    close(ends[1]);
+    reader.join();
+    std::signal(SIGPIPE, previous);
+    EXPECT_EQ(read, whole.substr(0, taken));
   }
 }
 

@@ -9,13 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "program_paths.h"
 #include "scratch_files.h"
-
-// Where the program under test is: each test program that runs it says so
-// when it is compiled. A header checked alone looks for it on the PATH.
-#ifndef SCHEDULER_PATH
-#define SCHEDULER_PATH "scheduler"
-#endif
 
 // What a run of the program wrote, and its exit status.
 struct Result {

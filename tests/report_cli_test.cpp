@@ -18,6 +18,7 @@
 
 #include "json_doc.h"
 #include "made_up_trace.h"
+#include "program_paths.h"
 #include "report_command.h"
 #include "scratch_files.h"
 #include "write_run.h"
@@ -415,8 +416,18 @@ TEST(ReportCommand, RefusalsSayWhyOnStandardErrorOnly) {
       {"\"$REPORT\" --svg -", good, 2,
        "scheduler-report: --svg -: the SVG needs a file, not standard output"},
       {"\"$REPORT\" --svg ''", good, 2, "scheduler-report: --svg: the SVG needs a file name"},
+      {"\"$REPORT\" --html /nonexistent/run.html", good, 1, "scheduler-report: cannot write"},
+      {"\"$REPORT\" --html t.txt t.txt", "", 2,
+       "scheduler-report: --html t.txt: the page would overwrite the trace it is made from"},
+      {"\"$REPORT\" --html -", good, 2,
+       "scheduler-report: --html -: the page needs a file, not standard output"},
+      {"\"$REPORT\" --html ''", good, 2, "scheduler-report: --html: the page needs a file name"},
+      {"\"$REPORT\" --svg run.x --html run.x", good, 2,
+       "scheduler-report: --svg and --html name the same file, run.x"},
+      {"\"$REPORT\" --check a.csv --html run.html", good, 2,
+       "scheduler-report: --html goes with the report or --exercise, not with --check"},
       {"\"$REPORT\" --check a.csv --svg a.svg", good, 2,
-       "scheduler-report: --svg draws the report or, with --exercise, a blank chart"},
+       "scheduler-report: --svg goes with the report or --exercise, not with --check"},
       {"\"$REPORT\" --exercise --timeline", good, 2,
        "scheduler-report: --timeline, --width and --explain go with the report, not with "
        "--exercise or --check"},
@@ -629,9 +640,9 @@ void writeListing(const std::string& path, int processes) {
 // that every table that doubles in steps grows alike.) Where memory runs
 // out, it says so in one line naming the trace.
 TEST(ReportCommand, MemoryGrowsByTheDocumentedBytesAProcess) {
-#if defined(SCHEDULER_SANITIZED)
-  GTEST_SKIP() << "the sanitizer's own memory would be measured with the report's";
-#endif
+  if (program_paths::sanitized) {
+    GTEST_SKIP() << "the sanitizer's own memory would be measured with the report's";
+  }
   constexpr int kFew = 25000;
   constexpr int kMany = 100000;
   constexpr double kDocumentedBytes = 160;
@@ -667,9 +678,9 @@ TEST(ReportCommand, MemoryGrowsByTheDocumentedBytesAProcess) {
 // grow: the first of two processes runs 10,000 or 100,000 ticks with the
 // other in every ready queue, then the other runs to its end.
 TEST(ReportCommand, MemoryDoesNotGrowWithTicks) {
-#if defined(SCHEDULER_SANITIZED)
-  GTEST_SKIP() << "the sanitizer's own memory would be measured with the report's";
-#endif
+  if (program_paths::sanitized) {
+    GTEST_SKIP() << "the sanitizer's own memory would be measured with the report's";
+  }
   constexpr long kMarginKiB = 512;
   const std::string shorter = scratchPath("shorter.txt");
   const std::string longer = scratchPath("longer.txt");

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "program_paths.h"
 #include "scratch_files.h"
 
 // What a command wrote and how it ended.
@@ -22,8 +23,9 @@ inline Result run(const std::string& command, const std::string& input = "") {
   const std::string out = scratchPath("command.out");
   const std::string err = scratchPath("command.err");
   writeFile(in, input);
-  const std::string full = "REPORT='" REPORT_PATH "' SCHEDULER='" SCHEDULER_PATH "'; (" + command +
-                           ") < '" + in + "' > '" + out + "' 2> '" + err + "'";
+  const std::string full = std::string("REPORT='") + REPORT_PATH + "' SCHEDULER='" +
+                           SCHEDULER_PATH + "'; (" + command + ") < '" + in + "' > '" + out +
+                           "' 2> '" + err + "'";
   const int raw = std::system(full.c_str());
   Result result{readFile(out), readFile(err), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
   for (const std::string& path : {in, out, err}) std::remove(path.c_str());

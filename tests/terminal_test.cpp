@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "program_support.h"
@@ -85,53 +86,83 @@ TEST(Terminal, EachPromptShowsBeforeTheProgramWaitsForItsAnswer) {
   EXPECT_EQ(seen, runProgram("3\n2\n").out);
 }
 
-// At a terminal every write holds at most one tick, also once the run is
-// written in large batches elsewhere: counted in the program's own system
-// calls, seen by strace.
-TEST(Terminal, TicksShowAsTheyEnd) {
-  if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+// What a run at a terminal showed, and the program's writes to it, counted in
+// its own system calls, seen by strace.
+struct TerminalRun {
+  std::size_t ticks = 0;    // ticks shown
+  std::size_t writes = 0;   // writes to standard output that wrote something
+  std::size_t longest = 0;  // bytes of the longest of them
+};
+
+// Runs the program with `args` at a terminal under strace, answering
+// `answers` once it asks for the count when there are answers to give.
+TerminalRun runAtATerminal(const std::vector<std::string>& args, const std::string& answers) {
+  TerminalRun run;
   const std::string log = scratchPath("terminal.strace");
+  std::vector<const char*> argv = {"strace",      "-qq", "-e",        "trace=write", "-e",
+                                   "signal=none", "-o",  log.c_str(), SCHEDULER_PATH};
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  argv.push_back(nullptr);
   int terminal = -1;
   const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-  ASSERT_GE(child, 0);
+  EXPECT_GE(child, 0);
+  if (child < 0) return run;
   if (child == 0) {
     termios mode{};
     tcgetattr(0, &mode);
     cfmakeraw(&mode);  // no echo of the answers, no line ends made CR LF
     tcsetattr(0, TCSANOW, &mode);
-    execlp("strace", "strace", "-qq", "-e", "trace=write", "-e", "signal=none", "-o", log.c_str(),
-           SCHEDULER_PATH, static_cast<char*>(nullptr));
+    execvp("strace", const_cast<char* const*>(argv.data()));
     _exit(127);
   }
   std::string screen;
-  ASSERT_TRUE(readUntil(terminal, screen, "Enter the no. of processes :"));
-  // 300 processes under SRTF: every one has arrived by tick 9, and from then
-  // on a run away from a terminal is written in batches.
-  ASSERT_EQ(write(terminal, "300\n2\n", 6), 6);
+  if (!answers.empty()) {
+    EXPECT_TRUE(readUntil(terminal, screen, "Enter the no. of processes :"));
+    EXPECT_EQ(write(terminal, answers.data(), answers.size()),
+              static_cast<ssize_t>(answers.size()));
+  }
   readToEnd(terminal, screen);  // ends with an error once the program has closed it
   close(terminal);
   waitFor(child);
 
-  std::size_t ticks = 0;
   for (std::size_t at = 0; (at = screen.find("Running Process:", at)) != std::string::npos; ++at) {
-    ++ticks;
+    ++run.ticks;
   }
-  ASSERT_GT(ticks, 300U);
-  // The longest tick: the running process and the other 299 waiting.
-  const std::size_t longestTick = 40 + 299 * 6;
   std::istringstream calls(::readFile(log));
   std::string call;
-  std::size_t writes = 0;
-  std::size_t longest = 0;
   while (std::getline(calls, call)) {
     if (call.rfind("write(1, ", 0) != 0) continue;
     const std::string result = call.substr(call.rfind("= ") + 2);
     if (result.empty() || result[0] == '-') continue;  // failed: nothing shown
-    ++writes;
+    ++run.writes;
     const std::size_t size = std::stoul(result);
-    longest = std::max(longest, size);
+    run.longest = std::max(run.longest, size);
   }
   std::remove(log.c_str());
-  EXPECT_GE(writes, ticks);
-  EXPECT_LE(longest, longestTick);
+  return run;
+}
+
+// At a terminal every write holds at most one tick, also once the run is
+// written in large batches elsewhere.
+TEST(Terminal, TicksShowAsTheyEnd) {
+  if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  // 300 processes under SRTF: every one has arrived by tick 9, and from then
+  // on a run away from a terminal is written in batches. Under the textbook's
+  // rules every policy's run is written in batches away from a terminal; round
+  // robin with a quantum of 1 changes its queue on every tick, FCFS on few.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> runs = {
+      {{}, "300\n2\n"},
+      {{"--policy", "rr", "--count", "300", "--seed", "1"}, ""},
+      {{"--policy", "fcfs", "--count", "300", "--seed", "1"}, ""},
+  };
+  for (const auto& [args, answers] : runs) {
+    SCOPED_TRACE(args.empty() ? "the session" : args[1]);
+    const TerminalRun run = runAtATerminal(args, answers);
+    ASSERT_GT(run.ticks, 300U);
+    // The longest tick: the running process and the other 299 waiting, with
+    // room for the heading or the listing's line.
+    const std::size_t longestTick = 80 + 299 * 6;
+    EXPECT_GE(run.writes, run.ticks);
+    EXPECT_LE(run.longest, longestTick);
+  }
 }

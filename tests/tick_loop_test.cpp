@@ -15,6 +15,7 @@
 #include "capture_output.h"
 #include "parse_run.h"
 #include "process_queue.h"
+#include "ready_text.h"
 #include "stream_error.h"
 #include "test_list.h"
 #include "tick_loop.h"
@@ -353,6 +354,57 @@ TEST(TickLoop, TheTextbooksClockCountsPastTheLargestInt) {
   const FileSizeCap cap(1 << 20);
   EXPECT_EQ(captureStdout([] { runTextbookTicks(std::int64_t{INT_MAX} - 1, 4, true); }),
             tickText(1, {}) + tickText(2, {1}) + tickText(1, {}) + tickText(1, {}));
+}
+
+// The ready queue's text, kept as processes enter and leave, against the
+// text written out afresh: random entries and departures at both ends and in
+// between, which move the text aside on either side and to the front of its
+// buffer, with ids of every width.
+TEST(ReadyText, KeepsTheTextOfTheQueueAsItChanges) {
+  const std::vector<int> everyId = {1, 7, 23, 99, 100, 4567, 12, 3, 88888, 5, 2147483647};
+  std::vector<Values> records;
+  for (const int id : everyId) records.emplace_back(0, 1, id);
+  TestList list(records);
+  const IdTexts ids(records.size());
+  const auto width = [](int id) { return std::to_string(id).size() + 3; };  // " <id> |"
+  std::size_t widest = 0;
+  for (const int id : everyId) widest += width(id);
+  ReadyText text(widest, ids);
+
+  std::mt19937 random(77);
+  const auto below = [&random](std::size_t bound) {
+    return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random);
+  };
+  std::vector<int> waiting;
+  std::vector<int> away = everyId;
+  for (int step = 0; step < 5000; ++step) {
+    const std::size_t move = below(10);
+    if (move < 3 && !waiting.empty()) {
+      text.popFront(waiting.front());
+      away.push_back(waiting.front());
+      waiting.erase(waiting.begin());
+    } else if (move < 9 && !away.empty()) {
+      const std::size_t pick = below(away.size());
+      const int id = away[pick];
+      away.erase(away.begin() + static_cast<std::ptrdiff_t>(pick));
+      if (move < 5) {
+        text.pushBack(id);
+        waiting.push_back(id);
+      } else {
+        const std::size_t at = below(waiting.size() + 1);
+        std::size_t offset = 0;
+        for (std::size_t i = 0; i < at; ++i) offset += width(waiting[i]);
+        text.insert(offset, id);
+        waiting.insert(waiting.begin() + static_cast<std::ptrdiff_t>(at), id);
+      }
+    } else if (move == 9 && below(20) == 0) {
+      text.clear();
+      away.insert(away.end(), waiting.begin(), waiting.end());
+      waiting.clear();
+    }
+    const int running = everyId[below(everyId.size())];
+    ASSERT_EQ(text.tick(running), tickText(running, waiting)) << "step " << step;
+  }
 }
 
 }  // namespace

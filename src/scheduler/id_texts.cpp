@@ -41,11 +41,7 @@ char* IdTexts::putNumber(char* out, int id) const {
   return out + text.size() - trace::kReadyEntryBeforeLength - trace::kReadyEntryAfterLength;
 }
 
-const IdText& IdTexts::find(int id) const {
-  const auto index = static_cast<std::size_t>(id);
-  if (index < texts_.size()) {
-    return texts_[index];
-  }
+const IdText& IdTexts::formatted(int id) const {
   spare_ = IdText(id);
   return spare_;
 }

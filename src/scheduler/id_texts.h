@@ -34,12 +34,22 @@ class IdTexts {
   // Writes " <id> |" at `out`, returns its end. Writes up to IdText::kSize bytes.
   char* putEntry(char* out, int id) const;
 
+  // The length of " <id> |".
+  std::size_t entrySize(int id) const { return find(id).size(); }
+
   // Writes the id's number alone at `out`, returns its end. Writes up to
   // IdText::kSize bytes.
   char* putNumber(char* out, int id) const;
 
  private:
-  const IdText& find(int id) const;
+  // Inline, as the loops look an id up for every entry they write or skip:
+  // only for speed.
+  const IdText& find(int id) const {
+    const auto index = static_cast<std::size_t>(id);
+    return index < texts_.size() ? texts_[index] : formatted(id);
+  }
+  // The text of an id outside the table, made when asked for.
+  const IdText& formatted(int id) const;
 
   std::vector<IdText> texts_;
   mutable IdText spare_{0};

@@ -1,19 +1,14 @@
 #include "settled_ticks.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "batched_output.h"
 #include "last_group_turn.h"
 #include "process_queue.h"
-#include "stream_error.h"
 #include "trace_format.h"
 
 // Why a tick can be written from a few ready-made texts.
@@ -55,66 +50,6 @@
 //   tick 3: C runs; ready queue  B E F G.
 
 namespace {
-
-// Bytes written to standard output at a time. One large write per batch costs
-// far less than one per tick: only for speed.
-constexpr std::size_t kBatchSize = std::size_t{256} * 1024;
-
-// Standard output in batches, written to its descriptor directly. Standard
-// output's own buffer is flushed first, so that the bytes keep their order. At
-// a terminal each tick is written as it ends, as a person watching expects.
-class Batch {
- public:
-  Batch() : bytes_(kBatchSize), eachTick_(isatty(fileno(stdout)) != 0) {
-    requireWritten(std::fflush(stdout) == 0);
-  }
-
-  void endTick() {
-    if (eachTick_) {
-      flush();
-    }
-  }
-
-  void put(std::string_view text) {
-    const char* from = text.data();
-    std::size_t size = text.size();
-    while (size > kBatchSize - used_) {
-      const std::size_t part = kBatchSize - used_;
-      std::memcpy(bytes_.data() + used_, from, part);
-      used_ = kBatchSize;
-      flush();
-      from += part;
-      size -= part;
-    }
-    std::memcpy(bytes_.data() + used_, from, size);
-    used_ += size;
-  }
-
-  // Writes everything put so far.
-  void flush() {
-    const int out = fileno(stdout);
-    const char* from = bytes_.data();
-    std::size_t left = used_;
-    used_ = 0;
-    while (left > 0) {
-      const ssize_t written = ::write(out, from, left);
-      if (written < 0 && errno == EINTR) {
-        continue;
-      }
-      if (written == 0) {
-        throw WriteError(EIO);  // no system error to name
-      }
-      requireWritten(written > 0);
-      from += written;
-      left -= static_cast<std::size_t>(written);
-    }
-  }
-
- private:
-  std::vector<char> bytes_;
-  std::size_t used_ = 0;
-  bool eachTick_;
-};
 
 // Ready-queue texts of some ids written twice over, and where each id's text
 // starts in the first copy: in the second it starts as far again.
@@ -339,7 +274,7 @@ void runSettledTicks(int tick, int ticks, const IdTexts& ids) {
   Running running{0, 0};
   bool busy = false;  // `running` has work left
   Spare spare;
-  Batch out;
+  BatchedOutput out;
   const int start = tick;
   for (; tick < ticks && unfinished > 0; ++tick) {
     if (!busy) {

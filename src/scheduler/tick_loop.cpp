@@ -6,12 +6,15 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "batched_output.h"
 #include "id_texts.h"
 #include "process_queue.h"
+#include "ready_text.h"
 #include "settled_ticks.h"
 #include "stream_error.h"
 #include "trace_format.h"
@@ -271,37 +274,51 @@ PolicyRule ruleOf(Policy policy) {
   return {nullptr, keepsToItsEnd};
 }
 
-}  // namespace
-
-void runPolicyTicks(std::int64_t firstTick, int ticks, Policy policy,
-                    const PolicySettings& settings) {
-  const PolicyRule rule = ruleOf(policy);
-  const ListCount count = countList();
-  std::size_t unfinished = count.unfinished;
-  const IdTexts ids(count.records);
-  std::vector<char> text(tickRoom(count.records));
-
-  // The processes with work, in the order they enter the queue: by arrival,
-  // then id.
+// The processes with work, in the order they enter the queue: by arrival, then
+// id.
+std::vector<process*> enteringOrder(std::size_t unfinished) {
   std::vector<process*> coming;
-  coming.reserve(count.unfinished);
+  coming.reserve(unfinished);
   for (process* p = queue; p != nullptr; p = p->next) {
     if (p->burst != 0) coming.push_back(p);
   }
   std::sort(coming.begin(), coming.end(), [](const process* a, const process* b) {
     return a->arrival != b->arrival ? a->arrival < b->arrival : a->id < b->id;
   });
+  return coming;
+}
+
+// The order of a policy that orders the waiting processes by its key: the key,
+// then earlier arrival, then lower id.
+struct RunsBefore {
+  Key key;
+  const PolicySettings& settings;
+
+  bool operator()(const process* a, const process* b) const {
+    const std::int64_t keyA = key(*a, settings);
+    const std::int64_t keyB = key(*b, settings);
+    if (keyA != keyB) return keyA < keyB;
+    if (a->arrival != b->arrival) return a->arrival < b->arrival;
+    return a->id < b->id;
+  }
+};
+
+}  // namespace
+
+void runPlainPolicyTicks(std::int64_t firstTick, int ticks, Policy policy,
+                         const PolicySettings& settings) {
+  const PolicyRule rule = ruleOf(policy);
+  const ListCount count = countList();
+  std::size_t unfinished = count.unfinished;
+  const IdTexts ids(count.records);
+  std::vector<char> text(tickRoom(count.records));
+
+  const std::vector<process*> coming = enteringOrder(count.unfinished);
   std::size_t next = 0;
 
   // Arrived, with work left, not running; in the order they would run.
   std::deque<process*> waiting;
-  const auto runsBefore = [&](const process* a, const process* b) {
-    const std::int64_t keyA = rule.key(*a, settings);
-    const std::int64_t keyB = rule.key(*b, settings);
-    if (keyA != keyB) return keyA < keyB;
-    if (a->arrival != b->arrival) return a->arrival < b->arrival;
-    return a->id < b->id;
-  };
+  const RunsBefore runsBefore{rule.key, settings};
   const auto requeue = [&](process* p) {
     if (rule.key == nullptr) {
       waiting.push_back(p);
@@ -358,6 +375,168 @@ void runPolicyTicks(std::int64_t firstTick, int ticks, Policy policy,
       running = nullptr;
     }
   }
+}
+
+namespace {
+
+// The waiting processes of the fast loop below, in the order they would run,
+// and their ready queue's text, changed together: only for speed.
+class WaitingQueue {
+ public:
+  WaitingQueue(const PolicyRule& rule, const PolicySettings& settings, std::size_t widest,
+               const IdTexts& ids)
+      : rule_(rule), runsBefore_{rule.key, settings}, ids_(ids), text_(widest, ids) {}
+
+  bool empty() const { return order_.empty(); }
+  const process* front() const { return order_.empty() ? nullptr : order_.front(); }
+
+  process* popFront() {
+    process* const p = order_.front();
+    order_.pop_front();
+    text_.popFront(p->id);
+    return p;
+  }
+
+  // `p` enters the queue, or goes back into it: at the back, or where its key
+  // puts it.
+  void enter(process* p) {
+    if (rule_.key == nullptr) {
+      order_.push_back(p);
+      text_.pushBack(p->id);
+      return;
+    }
+    const auto at = std::upper_bound(order_.begin(), order_.end(), p, runsBefore_);
+    text_.insert(offsetOf(at), p->id);
+    order_.insert(at, p);
+  }
+
+  // The processes `from` to `to` (in the order they enter) enter at once.
+  // Many of them are merged into the queue and its text made anew, which
+  // costs less than moving the text aside for each.
+  void enterAll(process* const* from, process* const* to) {
+    if (rule_.key == nullptr || to - from <= kFewEntering) {
+      for (; from != to; ++from) enter(*from);
+      return;
+    }
+    const auto before = static_cast<std::ptrdiff_t>(order_.size());
+    order_.insert(order_.end(), from, to);
+    std::sort(order_.begin() + before, order_.end(), runsBefore_);
+    std::inplace_merge(order_.begin(), order_.begin() + before, order_.end(), runsBefore_);
+    text_.clear();
+    for (const process* p : order_) text_.pushBack(p->id);
+  }
+
+  std::string_view tick(int running) { return text_.tick(running); }
+
+ private:
+  // Up to this many processes entering at once enter one by one.
+  static constexpr std::ptrdiff_t kFewEntering = 4;
+
+  // Where the entry of the process at `at` starts in the text: the widths of
+  // the entries ahead of it, or the text's size less those behind it,
+  // whichever are fewer.
+  std::size_t offsetOf(const std::deque<process*>::const_iterator& at) const {
+    std::size_t width = 0;
+    if (at - order_.begin() <= order_.end() - at) {
+      for (auto p = order_.begin(); p != at; ++p) width += ids_.entrySize((*p)->id);
+      return width;
+    }
+    for (auto p = at; p != order_.end(); ++p) width += ids_.entrySize((*p)->id);
+    return text_.size() - width;
+  }
+
+  const PolicyRule& rule_;
+  const RunsBefore runsBefore_;
+  const IdTexts& ids_;
+  std::deque<process*> order_;
+  ReadyText text_;
+};
+
+}  // namespace
+
+// The same rules as runPlainPolicyTicks, decided only where something changes.
+//
+// Between two events (an arrival, a process finishing, a quantum ending, a
+// process taking the processor from another) the queue does not change, nor
+// does the running process: each tick writes the same bytes as the one before.
+// A preemptive policy needs no check in between, as the running process's key
+// only falls (SRTF) or stays (priority) while the waiting ones' stay. So each
+// event's tick is decided as in the plain loop, and the ticks up to the next
+// event, the stretch, are copies of its text (`ReadyText`), in batches. Say
+// P1 (3 ticks left) runs under SRTF with P2 (5 left) waiting and P3 arriving
+// at tick 7, and it is tick 5: the stretch is 2 ticks, bounded by the arrival.
+// Under round robin the stretch ends with the quantum when another process
+// waits; when none does, a quantum's end changes nothing and only the count of
+// ticks on end is kept up. Only for speed.
+void runPolicyTicks(std::int64_t firstTick, int ticks, Policy policy,
+                    const PolicySettings& settings) {
+  const PolicyRule rule = ruleOf(policy);
+  const ListCount count = countList();
+  std::size_t unfinished = count.unfinished;
+  const IdTexts ids(count.records);
+
+  const std::vector<process*> coming = enteringOrder(count.unfinished);
+  std::size_t next = 0;
+  std::size_t widest = 0;
+  for (const process* p : coming) widest += ids.entrySize(p->id);
+  WaitingQueue waiting(rule, settings, widest, ids);
+  const std::string idle = std::string(trace::kIdle) + '\n' + trace::kTickEnd;
+  BatchedOutput out;
+
+  const bool quantum = policy == Policy::kRoundRobin;
+  // A quantum below 1 gives the plain loop a quantum of 1: a process then
+  // runs one tick at a time.
+  const int quantumTicks = std::max(settings.quantum, 1);
+  process* running = nullptr;  // the last tick's process while it has work left
+  int ran = 0;                 // its ticks on end
+  int ranTicks = 0;
+  std::int64_t tick = firstTick;
+  while (ranTicks < ticks && unfinished > 0) {
+    // The event's tick, decided as the plain loop decides every tick.
+    if (running != nullptr && rule.key == nullptr && requeuesAheadOfArrivals(settings) &&
+        rule.yields(*running, ran, nullptr, settings)) {
+      waiting.enter(std::exchange(running, nullptr));
+    }
+    const std::size_t arrivalsFrom = next;
+    while (next < coming.size() && coming[next]->arrival <= tick) ++next;
+    waiting.enterAll(coming.data() + arrivalsFrom, coming.data() + next);
+    if (running != nullptr && rule.yields(*running, ran, waiting.front(), settings)) {
+      waiting.enter(std::exchange(running, nullptr));
+    }
+    // Ticks up to the next arrival, the stretch's bound.
+    const std::int64_t untilArrival =
+        next < coming.size() ? coming[next]->arrival - tick : INT64_MAX;
+    if (running == nullptr) {
+      if (waiting.empty()) {
+        // Idle until the next arrival: a process with work left is still to come.
+        out.putTicks(idle, untilArrival);
+        tick += untilArrival;
+        continue;
+      }
+      running = waiting.popFront();
+      ran = 0;
+    }
+
+    std::int64_t stretch = std::min<std::int64_t>(ticks - ranTicks, untilArrival);
+    if (running->burst > 0) stretch = std::min<std::int64_t>(stretch, running->burst);
+    if (quantum && !waiting.empty()) {
+      stretch = std::min(stretch, std::int64_t{quantumTicks - ran});
+    }
+    out.putTicks(waiting.tick(running->id), stretch);
+
+    const int ticksRun = static_cast<int>(stretch);
+    tick += stretch;
+    ranTicks += ticksRun;
+    // Alone under round robin, the process starts a fresh quantum at each
+    // end of one.
+    ran = quantum && waiting.empty() ? (ran + ticksRun - 1) % quantumTicks + 1 : ran + ticksRun;
+    running->burst -= ticksRun;
+    if (running->burst == 0) {
+      --unfinished;
+      running = nullptr;
+    }
+  }
+  out.flush();
 }
 
 void runTextbookTicks(std::int64_t firstTick, int ticks, bool preemptive) {

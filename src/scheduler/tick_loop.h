@@ -72,5 +72,19 @@ void runTextbookTicks(std::int64_t firstTick, int ticks, bool preemptive);
 // the tick's arrivals as `settings.requeue` says. The ready queue lists the
 // waiting processes in the order they would run. Priority policies need
 // `settings.priorities`. The clock starts at `firstTick`, as above.
+//
+// The program's loop, only for speed: it decides a tick only where the queue
+// or the running process changes, and writes the ticks in between as copies
+// of a text kept up to date as processes enter and leave the queue. It
+// flushes standard output's buffer first and then writes to its descriptor
+// directly, in batches of 256 KiB (at a terminal, a tick at a time). Throws
+// WriteError when a write fails; the records are then left part way, which
+// nothing reads after a failed run.
 void runPolicyTicks(std::int64_t firstTick, int ticks, Policy policy,
                     const PolicySettings& settings);
+
+// The same loop written the plain way, every tick decided and written one id
+// at a time through standard output's buffer: the reference runPolicyTicks is
+// held to, byte for byte and record for record.
+void runPlainPolicyTicks(std::int64_t firstTick, int ticks, Policy policy,
+                         const PolicySettings& settings);

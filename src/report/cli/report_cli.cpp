@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -21,9 +22,11 @@
 #include "metrics.h"
 #include "option_text.h"
 #include "render.h"
+#include "render_page.h"
 #include "run_wording.h"
 #include "safe_file.h"
 #include "spill_list.h"
+#include "tick_log.h"
 #include "trace_reader.h"
 
 namespace {
@@ -42,6 +45,7 @@ struct Request {
   bool timeline = false;
   bool explain = false;
   std::optional<std::string> svg;
+  std::optional<std::string> html;
   bool exercise = false;
   std::optional<std::string> answers;  // --check
 };
@@ -60,6 +64,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, Request& request) {
   option_text::setUp(app, "scheduler-report " SCHEDULER_VERSION);
   int width = 0;
   std::string svgPath;
+  std::string htmlPath;
   std::string answersPath;
   app.add_option("FILE", request.inputs,
                  "The traces: each the whole output of one run (at most one -)");
@@ -80,6 +85,11 @@ std::optional<int> parseCommandLine(int argc, char** argv, Request& request) {
                                    "Also draw the Gantt chart as an SVG picture in this file (with "
                                    "--exercise: a blank chart to draw on)")
                         ->type_name("FILE");
+  auto* htmlOption =
+      app.add_option("--html", htmlPath,
+                     "Also write a web page in this file that steps through the run tick by "
+                     "tick (with --exercise: a page to practise on)")
+          ->type_name("FILE");
   app.add_flag("--exercise", request.exercise,
                "Write the run as an exercise: the processes and a table to fill in, without "
                "the answers (--format csv: the blank answer file)");
@@ -92,6 +102,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, Request& request) {
   if (request.inputs.empty()) request.inputs.emplace_back("-");
   if (widthOption->count() > 0) request.width = width;
   if (svgOption->count() > 0) request.svg = svgPath;
+  if (htmlOption->count() > 0) request.html = htmlPath;
   if (checkOption->count() > 0) request.answers = answersPath;
   return std::nullopt;
 }
@@ -107,14 +118,22 @@ bool isTraceFile(const std::string& path, const std::string& input) {
          named.st_ino == trace.st_ino;
 }
 
-// Why `path` cannot take the picture of `inputs`, or empty when it can:
-// checked before anything is opened.
-std::string svgRefusal(const std::string& path, const std::vector<std::string>& inputs) {
-  if (path.empty()) return "--svg: the SVG needs a file name";
-  if (path == "-") return "--svg -: the SVG needs a file, not standard output";
+// Why `path` cannot take the picture of `inputs`, or the page with --html,
+// or empty when it can: checked before anything is opened.
+std::string fileRefusal(bool page, const std::string& path,
+                        const std::vector<std::string>& inputs) {
+  const char* const option = page ? "--html" : "--svg";
+  if (path.empty()) {
+    return fmt::format("{}: the {} needs a file name", option, page ? "page" : "SVG");
+  }
+  if (path == "-") {
+    return fmt::format("{} -: the {} needs a file, not standard output", option,
+                       page ? "page" : "SVG");
+  }
   for (const std::string& input : inputs) {
     if (path == input || isTraceFile(path, input)) {
-      return fmt::format("--svg {}: the picture would overwrite the trace it is drawn from", path);
+      return fmt::format("{} {}: the {} would overwrite the trace it is {} from", option, path,
+                         page ? "page" : "picture", page ? "made" : "drawn");
     }
   }
   return {};
@@ -133,19 +152,32 @@ std::string usageRefusal(const Request& r) {
   }
   if (r.format == "csv" && r.explain) return "--explain goes with --format text or json";
   if (r.exercise && check) return "--exercise and --check cannot be used together";
+  if (check && r.html) return "--html goes with the report or --exercise, not with --check";
+  if (check && r.svg) return "--svg goes with the report or --exercise, not with --check";
   if (special && r.inputs.size() > 1) {
     return r.exercise ? "--exercise takes one trace" : "--check takes one trace";
   }
   if (special && (r.timeline || r.width || r.explain)) {
     return "--timeline, --width and --explain go with the report, not with --exercise or --check";
   }
-  if (check && r.svg) return "--svg draws the report or, with --exercise, a blank chart";
   if (r.exercise && r.format == "json") return "--exercise writes text or csv";
   if (check && r.format == "csv") return "--check writes text or json";
   if (check && *r.answers == "-" && r.inputs.front() == "-") {
     return "--check: the answers and the trace cannot both be standard input";
   }
-  if (r.svg) return svgRefusal(*r.svg, r.inputs);
+  if (r.svg) {
+    if (std::string refusal = fileRefusal(false, *r.svg, r.inputs); !refusal.empty()) {
+      return refusal;
+    }
+  }
+  if (r.html) {
+    if (std::string refusal = fileRefusal(true, *r.html, r.inputs); !refusal.empty()) {
+      return refusal;
+    }
+    if (r.svg && (*r.svg == *r.html || isTraceFile(*r.html, *r.svg))) {
+      return fmt::format("--svg and --html name the same file, {}", *r.html);
+    }
+  }
   return {};
 }
 
@@ -159,15 +191,22 @@ int defaultWidth() {
   return kDefaultWidth;
 }
 
-// Reads every trace the request names, with its figures. Returns false,
-// having said why, at the first that cannot be reported.
-bool readRuns(const Request& request, std::vector<report::NamedRun>& runs) {
+// Reads every trace the request names, with its figures, and for the page
+// the ticks of each into `ticks`. Returns false, having said why, at the
+// first that cannot be reported.
+bool readRuns(const Request& request, std::vector<report::NamedRun>& runs,
+              std::vector<std::unique_ptr<report::TickLog>>& ticks) {
   runs.resize(request.inputs.size());
   for (std::size_t i = 0; i < runs.size(); ++i) {
     report::NamedRun& r = runs[i];
     r.name = report::inputName(request.inputs[i]);
+    if (request.html) {
+      ticks.push_back(std::make_unique<report::TickLog>(report::pageTickBytes(runs.size())));
+    }
+    // The page tells every event, as --explain does.
+    const bool explain = request.explain || request.html;
     const bool read = report::readInput(request.inputs[i], [&](report::NamedInput& input) {
-      r.run = report::readTrace(input, request.explain);
+      r.run = report::readTrace(input, explain, request.html ? ticks.back().get() : nullptr);
     });
     if (!read) return false;
     r.figures = report::computeFigures(r.run);
@@ -195,6 +234,31 @@ bool draw(report::SafeFile& picture, const std::vector<report::NamedRun>& runs, 
     complain(picture.failure());
   } catch (const report::SpillError& e) {
     complain(e.what());  // the picture's temporary file is removed on the way
+  }
+  return false;
+}
+
+// Writes the page of the runs into `page`, put in place whole. Returns false,
+// having said why, when it cannot be.
+bool writePage(report::SafeFile& page, const Request& request,
+               const std::vector<report::NamedRun>& runs,
+               const std::vector<std::unique_ptr<report::TickLog>>& ticks) {
+  if (const std::string refusal = report::pageRefusal(runs); !refusal.empty()) {
+    complain(fmt::format("--html {}: {}", *request.html, refusal));
+    return false;
+  }
+  std::vector<report::PageRun> pageRuns;
+  for (std::size_t i = 0; i < runs.size(); ++i) pageRuns.push_back({runs[i], *ticks[i]});
+  try {
+    const bool written = page.write([&](std::FILE* file) {
+      report::Output out(file);
+      report::renderPage(out, pageRuns, request.exercise, report::pageTickBytes(runs.size()));
+      out.flush();
+    });
+    if (written) return true;
+    complain(page.failure());
+  } catch (const report::SpillError& e) {
+    complain(e.what());  // the page's temporary file is removed on the way
   }
   return false;
 }
@@ -237,33 +301,40 @@ void writeReport(report::Output& out, const Request& request,
 // The report, the exercise, or the runs side by side, of options that can be
 // used together.
 int reportRuns(const Request& request) {
-  // The picture's file is made at once (under a temporary name), so that one
-  // that cannot be written is refused before a long trace is read.
+  // The picture's and the page's files are made at once (under temporary
+  // names), so that one that cannot be written is refused before a long
+  // trace is read.
   std::optional<report::SafeFile> picture;
-  if (request.svg) {
-    picture.emplace(*request.svg);
-    if (!picture->failure().empty()) {
-      complain(picture->failure());
+  std::optional<report::SafeFile> page;
+  for (auto [file, path] : {std::pair(&picture, &request.svg), std::pair(&page, &request.html)}) {
+    if (!*path) continue;
+    file->emplace(**path);
+    if (!(*file)->failure().empty()) {
+      complain((*file)->failure());
       return kReportFailed;
     }
   }
   std::vector<report::NamedRun> runs;
-  if (!readRuns(request, runs)) return kReportFailed;
-  // The picture is written whole before anything goes to standard output.
-  // A run that makes no exercise makes no blank chart either: it is refused
-  // below.
-  const bool drawable = !request.exercise || report::exerciseRefusal(runs.front().run).empty();
-  if (picture && drawable && !draw(*picture, runs, request.exercise)) return kReportFailed;
+  std::vector<std::unique_ptr<report::TickLog>> ticks;
+  if (!readRuns(request, runs, ticks)) return kReportFailed;
+  const std::string_view exerciseRefused =
+      request.exercise ? report::exerciseRefusal(runs.front().run) : std::string_view();
+  // The picture and the page are written whole before anything goes to
+  // standard output; no picture or page is made of an exercise that cannot
+  // be.
+  if (picture && exerciseRefused.empty() && !draw(*picture, runs, request.exercise)) {
+    return kReportFailed;
+  }
+  if (page && exerciseRefused.empty() && !writePage(*page, request, runs, ticks)) {
+    return kReportFailed;
+  }
   for (const report::NamedRun& r : runs) {
     const std::string warning = report::stopsEarly(r.run);
     if (!warning.empty()) complain(fmt::format("{}: warning: {}", r.name, warning));
   }
-  if (request.exercise) {
-    const std::string_view refusal = report::exerciseRefusal(runs.front().run);
-    if (!refusal.empty()) {
-      complain(fmt::format("{}: {}", runs.front().name, refusal));
-      return kReportFailed;
-    }
+  if (!exerciseRefused.empty()) {
+    complain(fmt::format("{}: {}", runs.front().name, exerciseRefused));
+    return kReportFailed;
   }
   return report::writeOutput([&](report::Output& out) { writeReport(out, request, runs); })
              ? 0

@@ -363,7 +363,9 @@ void RunReader::readyLine(string_view text) {
   // the dispatch, or to tell a tick that breaks the policy (then read again).
   const bool detailed = ordered || explained != nullptr;
   static_assert(trace::kReadyQueueLength >= 8, "the scanner reads 8 bytes before an entry");
-  const ReadyQueueScanner::Scan scan = scanner_.scan(text, prefix.size(), tick, detailed);
+  const ReadyQueueScanner::Scan scan =
+      scanner_.scan(text, prefix.size(), tick, detailed || ticks_ != nullptr);
+  queueRead_ = true;
   // The least rank in the queue, when the tick is judged or explained.
   std::uint64_t least = kUnranked;
   if (detailed) {
@@ -532,7 +534,16 @@ void RunReader::wrongReadyEntry(std::int64_t id) const {
   fail(fmt::format("the ready queue lists process {} twice", id));
 }
 
+void RunReader::observeTick() {
+  if (ticks_ == nullptr) return;
+  static const std::vector<std::uint32_t> kNone;
+  // The scanner recorded the queue's entries as it read them.
+  ticks_->tick(run_.ticks - 1, running_, queueRead_ ? scanner_.processes({}, 0) : kNone);
+  queueRead_ = false;
+}
+
 void RunReader::endOfTick() {
+  observeTick();
   if (running_ != Segment::kIdle) {
     // The running process's tick of work, kept out of its standing until the
     // tick's ready queue has been judged against it.
@@ -572,6 +583,12 @@ RunSummary RunReader::finish(string_view partial) {
   }
   if (!ok) {
     fail(fmt::format("the trace ends inside a line that does not fit it: {}", quoted(partial)));
+  }
+  // A cut trace's last tick is seen when its lines are whole but for the
+  // empty line that ends it; one that stops before its ready queue is not.
+  if (expect_ == Expect::kEmptyEndingTick ||
+      (expect_ == Expect::kReadyOrEmpty && othersLeft_ == 0)) {
+    observeTick();
   }
   if (expect_ == Expect::kListingEntryOrEnd || expect_ == Expect::kListingGap) {
     // Stopped inside the listing: the processes so far, and no tick.

@@ -9,6 +9,7 @@
 #include "policy_rules.h"
 #include "ready_queue_scanner.h"
 #include "run_summary.h"
+#include "tick_observer.h"
 
 namespace report {
 
@@ -18,9 +19,11 @@ namespace report {
 class RunReader {
  public:
   // With `explain`, keeps what decided each dispatch (RunSummary::dispatches).
+  // With `ticks`, hands it every tick as it is read.
   explicit RunReader(Policy policy, Rules rules = Rules::kProgram, bool explain = false,
-                     const PolicySettings& settings = {})
+                     const PolicySettings& settings = {}, TickObserver* ticks = nullptr)
       : explain_(explain),
+        ticks_(ticks),
         policyRules_(rules == Rules::kTextbook ? policy : Policy::kUnknown, settings) {
     run_.policy = policy;
     run_.rules = rules;
@@ -66,6 +69,8 @@ class RunReader {
   void readyLine(std::string_view text);
   void endOfListing();
   void endOfTick();
+  // Hands the tick read to ticks_, when there is one.
+  void observeTick();
   [[noreturn]] void wrongEntry(std::string_view text, std::size_t at) const;
   [[noreturn]] void wrongReadyEntry(std::int64_t id) const;
   [[noreturn]] void breach(int rival) const;
@@ -73,6 +78,8 @@ class RunReader {
 
   RunSummary run_;
   bool explain_;
+  TickObserver* ticks_;
+  bool queueRead_ = false;  // the tick read has a ready queue, which ticks_ is to see
   // FCFS, round robin and priority: the policy's own choices, tick by tick.
   PolicyRules policyRules_;
   Expect expect_ = Expect::kListingEntryOrEnd;

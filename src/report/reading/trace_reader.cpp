@@ -13,7 +13,7 @@ void TraceReader::feed(std::string_view bytes) {
     if (run_) {
       run_->line(text);
     } else if (opening_.line(text)) {
-      run_.emplace(opening_.policy(), opening_.rules(), explain_, opening_.settings());
+      run_.emplace(opening_.policy(), opening_.rules(), explain_, opening_.settings(), ticks_);
     }
   };
   const auto longest = [this] { return run_ ? run_->longestLine() : kOpeningLine; };
@@ -39,8 +39,8 @@ RunSummary TraceReader::finish() {
   }
 }
 
-RunSummary readTrace(NamedInput& input, bool explain) {
-  TraceReader reader(explain);
+RunSummary readTrace(NamedInput& input, bool explain, TickObserver* ticks) {
+  TraceReader reader(explain, ticks);
   input.read(std::size_t{1} << 20, [&reader](std::string_view bytes) { reader.feed(bytes); });
   return reader.finish();
 }

@@ -9,6 +9,7 @@
 #include "opening_reader.h"
 #include "run_reader.h"
 #include "run_summary.h"
+#include "tick_observer.h"
 
 namespace report {
 
@@ -18,8 +19,10 @@ namespace report {
 // (prompts or heading) until the listing starts, then to the run.
 class TraceReader {
  public:
-  // With `explain`, the run keeps what decided each dispatch.
-  explicit TraceReader(bool explain = false) : explain_(explain) {}
+  // With `explain`, the run keeps what decided each dispatch. With `ticks`,
+  // every tick is handed to it as it is read.
+  explicit TraceReader(bool explain = false, TickObserver* ticks = nullptr)
+      : explain_(explain), ticks_(ticks) {}
 
   // Throws InputError at the first line that breaks the trace's form, and
   // SpillError when the run's segments cannot be kept.
@@ -34,12 +37,13 @@ class TraceReader {
   OpeningReader opening_;
   std::optional<RunReader> run_;  // from the listing's first line on
   bool explain_;
+  TickObserver* ticks_;
   bool finished_ = false;
 };
 
 // Reads the whole trace `input`. Throws InputError for a malformed trace,
 // UnreadableInput when the input cannot be read, SpillError when the run's
 // segments cannot be kept.
-RunSummary readTrace(NamedInput& input, bool explain = false);
+RunSummary readTrace(NamedInput& input, bool explain = false, TickObserver* ticks = nullptr);
 
 }  // namespace report
