@@ -22,18 +22,18 @@ run:
 	@cmake --build --preset run >>build/run.log 2>&1 || { cat build/run.log; exit 1; }
 	@./build/run/scheduler
 
-# Builds both programs, optimised, into build/release, quietly like `run`, and
+# Builds the programs, optimised, into build/release, quietly like `run`, and
 # says how to put them on the PATH.
 programs:
 	@scripts/install-deps programs
 	@mkdir -p build
 	@cmake --preset release >build/release.log 2>&1 || { cat build/release.log; exit 1; }
 	@cmake --build --preset release >>build/release.log 2>&1 || { cat build/release.log; exit 1; }
-	@echo 'Built build/release/scheduler and build/release/scheduler-report. To run them by name:'
+	@echo 'Built build/release/scheduler, scheduler-report and scheduler-class. To run them by name:'
 	@echo '  export PATH="$$PWD/build/release:$$PATH"'
 
 # Seconds `make fuzz` runs each fuzz target for: the trace reader's, the
-# workload reader's, then the answers reader's.
+# workload reader's, the answers reader's, then the class list's.
 FUZZ_SECONDS ?= 60
 # The longest input each target is given, in bytes, past every line limit of
 # its reader (libFuzzer would keep to 4,096 otherwise): a trace line may hold
@@ -43,6 +43,8 @@ FUZZ_SECONDS ?= 60
 FUZZ_TRACE_MAX_LEN ?= 131072
 FUZZ_WORKLOAD_MAX_LEN ?= 12288
 FUZZ_ANSWERS_MAX_LEN ?= 16384
+# A class list: lines of at most 200 bytes, some 40 of them.
+FUZZ_CLASS_LIST_MAX_LEN ?= 8192
 # What every run shares; a crash, leak, timeout or lack of memory leaves its
 # input in build/fuzz/artifacts/.
 FUZZ_FLAGS = -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 \
@@ -71,13 +73,15 @@ fuzz: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	mkdir -p build/fuzz/corpus build/fuzz/workload_corpus build/fuzz/answers_corpus \
-	  build/fuzz/artifacts
+	  build/fuzz/class_list_corpus build/fuzz/artifacts
 	./build/fuzz/trace_reader_fuzz $(FUZZ_FLAGS) -max_len=$(FUZZ_TRACE_MAX_LEN) \
 	  build/fuzz/corpus tests/fuzz/corpus
 	./build/fuzz/workload_reader_fuzz $(FUZZ_FLAGS) -max_len=$(FUZZ_WORKLOAD_MAX_LEN) \
 	  build/fuzz/workload_corpus tests/fuzz/workload_corpus
 	./build/fuzz/answers_reader_fuzz $(FUZZ_FLAGS) -max_len=$(FUZZ_ANSWERS_MAX_LEN) \
 	  build/fuzz/answers_corpus tests/fuzz/answers_corpus
+	./build/fuzz/class_list_fuzz $(FUZZ_FLAGS) -max_len=$(FUZZ_CLASS_LIST_MAX_LEN) \
+	  build/fuzz/class_list_corpus tests/fuzz/class_list_corpus
 
 # clang-tidy (checks in .clang-tidy) and cppcheck over every source, with the
 # compile commands of the dev build (without its unity units). Headers are checked as their own files too.
@@ -94,7 +98,7 @@ lint: deps
 	      -e '^Use -header-filter' || true; }
 	cppcheck --quiet --error-exitcode=1 --std=c++17 --language=c++ --library=googletest \
 	  --enable=warning,style,performance,portability --inline-suppr \
-	  --suppress=missingIncludeSystem $(CPPCHECK_SUPPRESS) -I src/trace -I src/scheduler -I src/report/reading -I src/report/figures -I src/report/rendering -I src/report/exercises -I src/report/page -I src/report/cli -I src/text -I src/options -I tests -j 2 $(SOURCES)
+	  --suppress=missingIncludeSystem $(CPPCHECK_SUPPRESS) -I src/trace -I src/scheduler -I src/report/reading -I src/report/figures -I src/report/rendering -I src/report/exercises -I src/report/page -I src/report/cli -I src/class -I src/text -I src/options -I tests -j 2 $(SOURCES)
 
 format:
 	clang-format -i $(SOURCES) $(SCRIPTS)

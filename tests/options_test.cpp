@@ -1,6 +1,7 @@
 // The program with options, run as a user runs it.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -128,6 +129,29 @@ TEST(Options, RefusalsSayWhatIsWrongAndWriteNothing) {
       {"-p sjf --count=", "", 2, "--count needs a value, found none"},
       {"-p sjf -n 3 --print-workload=maybe", "", 2,
        "--print-workload takes no value, found \"maybe\""},
+      // The ranges a count is drawn from.
+      {"-p srtf -n 3 --arrivals 9-2", "", 2,
+       "--arrivals \"9-2\" runs backwards: LO-HI needs LO at most HI"},
+      {"-p srtf -n 3 --bursts 0-4", "", 2,
+       "--bursts must be LO-HI (or N), whole numbers from 1 to 1000000, found \"0-4\""},
+      {"-p srtf -n 3 --arrivals 1-1000001", "", 2,
+       "--arrivals must be LO-HI (or N), whole numbers from 0 to 1000000, found "
+       "\"1-1000001\""},
+      {"-p priority -n 3 --priorities 1-", "", 2,
+       "--priorities must be LO-HI (or N), whole numbers from 0 to 1000000, found \"1-\""},
+      {"-p srtf -n 3 --arrivals 1--2", "", 2,
+       "--arrivals must be LO-HI (or N), whole numbers from 0 to 1000000, found \"1--2\""},
+      {"-p srtf -l 0:3 --bursts 1-4", "", 2,
+       "--bursts needs --count: only a drawn workload has ranges"},
+      {"--arrivals 0-4", "", 2, "--arrivals needs --count: only a drawn workload has ranges"},
+      {"-p sjf -n 3 -r program --arrivals 0-4", "", 2,
+       "--arrivals goes with the textbook's rules: --rules program draws as the interactive "
+       "session does"},
+      {"-p rr -n 3 --priorities 1-3", "", 2,
+       "--priorities needs --policy priority or priority-preemptive"},
+      {"-p srtf -n 3000 --bursts 1-1000000", "", 2,
+       "--count 3000 with bursts up to 1000000 could add up to 3000000000 ticks: a run is at "
+       "most 2147483647 ticks"},
       // Workloads are read whole before anything is written.
       {"-p sjf -l 0:8,1:4,,3:5", "", 2, "--processes item 3: empty item"},
       {"-p sjf -l 0:8,1:0", "", 2,
@@ -272,6 +296,37 @@ TEST(Options, OneSeedGivesOneWorkloadUnderEveryPolicy) {
   }
   EXPECT_EQ(listingOf(runWith("-p priority -n 2 -s 1").out),
             "\nGiven processes with their id\n5 5 1 2\n\n3 6 2 4");
+}
+
+// The ranges' defaults draw as the seeds always have; other ranges keep every
+// value within them, the same seed drawing the same places in the sequence.
+TEST(Options, RangesBoundTheDrawsAndTheirDefaultsDrawAsBefore) {
+  for (const char* policy : {"srtf", "priority"}) {
+    SCOPED_TRACE(policy);
+    const std::string plain = std::string("-p ") + policy + " -n 40 -s 9 --print-workload";
+    const std::string ranged = plain + " --arrivals 0-8 --bursts 1-15" +
+                               (std::string(policy) == "priority" ? " --priorities 1-5" : "");
+    EXPECT_EQ(runWith(ranged).out, runWith(plain).out);
+  }
+  const Result drawn = runWith(
+      "-p priority -n 200 -s 3 --arrivals 5-6 --bursts 7 --priorities 0-1 "
+      "--print-workload");
+  ASSERT_EQ(drawn.status, 0) << drawn.err;
+  std::istringstream lines(drawn.out.substr(drawn.out.find("priority\n") + 9));
+  std::set<int> arrivals;
+  std::set<int> priorities;
+  int rows = 0;
+  for (int arrival = 0, burst = 0, priority = 0; lines >> arrival >> burst >> priority; ++rows) {
+    arrivals.insert(arrival);
+    priorities.insert(priority);
+    EXPECT_EQ(burst, 7);
+  }
+  EXPECT_EQ(rows, 200);
+  EXPECT_EQ(arrivals, (std::set<int>{5, 6}));
+  EXPECT_EQ(priorities, (std::set<int>{0, 1}));
+  // A run draws the same, pinned.
+  EXPECT_EQ(listingOf(runWith("-p srtf -n 2 -s 3 --arrivals 5-6 --bursts 7").out),
+            "\nGiven processes with their id\n6 7 1\n\n6 7 2");
 }
 
 // Without --seed every run draws afresh and names its seed, with which the

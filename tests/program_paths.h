@@ -8,6 +8,7 @@ namespace program_paths {
 
 extern const char* const scheduler;
 extern const char* const report;
+extern const char* const classroom;
 // Whether the programs and their libraries are instrumented with ASan and
 // UBSan (a measure of memory means nothing then).
 extern const bool sanitized;
@@ -16,3 +17,4 @@ extern const bool sanitized;
 
 #define SCHEDULER_PATH (program_paths::scheduler)
 #define REPORT_PATH (program_paths::report)
+#define CLASS_PATH (program_paths::classroom)

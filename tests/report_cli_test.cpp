@@ -281,9 +281,15 @@ TEST(ReportCommand, ExercisesAndChecksForEveryPolicy) {
   for (const auto& [options, rules] : cases) {
     SCOPED_TRACE(options);
     ASSERT_EQ(run("\"$SCHEDULER\" --policy " + options + " > '" + trace + "'").status, 0);
-    const Result sheet = run("\"$REPORT\" --exercise '" + trace + "'");
+    const std::string picture = scratchPath("policy-exercise.svg");
+    const Result sheet = run("\"$REPORT\" --exercise --svg '" + picture + "' '" + trace + "'");
     ASSERT_EQ(sheet.status, 0) << sheet.err;
     EXPECT_NE(sheet.out.find(rules), std::string::npos) << sheet.out;
+    // With the sheet, a blank chart to draw on.
+    const std::string blankChart = readFile(picture);
+    EXPECT_NE(blankChart.find(">Gantt chart to draw: "), std::string::npos);
+    EXPECT_EQ(blankChart.find("class=\"run\""), std::string::npos);
+    std::remove(picture.c_str());
     const Result csv = run("\"$REPORT\" --format csv '" + trace + "'");
     const JsonDoc report(run("\"$REPORT\" --format json '" + trace + "'").out);
     std::string chart;
@@ -420,6 +426,11 @@ TEST(ReportCommand, RefusalsSayWhyOnStandardErrorOnly) {
        "scheduler-report: --svg and --html name the same file, run.x"},
       {"\"$REPORT\" --check a.csv --html run.html", good, 2,
        "scheduler-report: --html goes with the report or --exercise, not with --check"},
+      {"\"$REPORT\" --check a.csv --svg a.svg", good, 2,
+       "scheduler-report: --svg goes with the report or --exercise, not with --check"},
+      {"\"$REPORT\" --exercise --timeline", good, 2,
+       "scheduler-report: --timeline, --width and --explain go with the report, not with "
+       "--exercise or --check"},
   };
   for (const Refusal& c : cases) {
     const Result result = run(c.command, c.input);

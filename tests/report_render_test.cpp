@@ -785,3 +785,44 @@ TEST(SvgPicture, NeighboursHaveClearlyDifferentColours) {
     EXPECT_GE(std::sqrt(distance), 100.0) << "P" << i << " and P" << i + 1;
   }
 }
+
+// The chart to draw on shows nothing of the run: a labelled row a process, a
+// line between every two ticks up to the run's length rounded up to a
+// multiple of 5, the numbers under them, and no bar, wait or figure.
+TEST(SvgPicture, TheBlankChartHasARowAProcessAndAColumnATickAndNothingFilledIn) {
+  for (const auto& [count, burst, span] :
+       {std::tuple{1, 1, 5}, {4, 5, 20}, {3, 7, 25}, {50, 6, 300}, {2, 1000, 2000}}) {
+    SCOPED_TRACE(std::to_string(count) + " x " + std::to_string(burst));
+    report::RunSummary run = svg::runOf(count, burst);
+    run.policy = report::Policy::kFcfs;
+    report::Output out;
+    report::renderSvgBlank(out, run, "Exercise 07");
+    const std::string picture = out.text();
+    EXPECT_NE(picture.find(">Exercise 07</text>"), std::string::npos);
+    const auto labels = svg::elements(picture, "<text class=\"label\"");
+    ASSERT_EQ(labels.size(), run.processes.size());
+    EXPECT_EQ(labels.back().text, "P" + std::to_string(count));
+    // The lines across the rows, one at every tick from 0 to the span.
+    std::vector<double> columns;
+    for (const auto& line : svg::elements(picture, "<line class=\"grid\"")) {
+      if (line.attributes.at("x1") == line.attributes.at("x2"))
+        columns.push_back(line.number("x1"));
+    }
+    ASSERT_EQ(columns.size(), static_cast<std::size_t>(span) + 1);
+    std::vector<std::string> numbers;
+    for (const auto& e : svg::elements(picture, "<text class=\"tick\"")) {
+      if (e.text != "tick") numbers.push_back(e.text);
+    }
+    ASSERT_FALSE(numbers.empty());
+    EXPECT_EQ(numbers.front(), "0");
+    EXPECT_EQ(numbers.back(), std::to_string(span));
+    // Where a tick is wide enough, every one is numbered.
+    if (span <= 25) {
+      EXPECT_EQ(numbers.size(), static_cast<std::size_t>(span) + 1);
+    }
+    for (const char* filled : {"class=\"run\"", "class=\"wait\"", "class=\"idle\"",
+                               "class=\"figure\"", "class=\"head\""}) {
+      EXPECT_EQ(picture.find(filled), std::string::npos) << filled;
+    }
+  }
+}

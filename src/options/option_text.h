@@ -37,6 +37,24 @@ std::string wordRefusal(std::string_view option, const std::vector<std::string>&
 std::optional<std::uint64_t> wholeNumber(std::string_view text, std::uint64_t low,
                                          std::uint64_t high);
 
+// A range of whole numbers as an option takes it: "LO-HI", or "N" for N-N.
+struct Range {
+  std::uint64_t low;
+  std::uint64_t high;
+};
+
+// `text` as a range whose ends are whole numbers from `low` to `high` (see
+// wholeNumber); nothing when it is not one. The ends are not put in order:
+// see backwardsRangeRefusal.
+std::optional<Range> range(std::string_view text, std::uint64_t low, std::uint64_t high);
+
+// "--bursts must be LO-HI (or N), whole numbers from 1 to 1000000, found "x"".
+std::string rangeRefusal(std::string_view option, std::string_view found, std::uint64_t low,
+                         std::uint64_t high);
+
+// "--bursts 9-2 runs backwards: LO-HI needs LO at most HI".
+std::string backwardsRangeRefusal(std::string_view option, std::string_view found);
+
 // Checks of an option's value, refusing with the messages above. Every check
 // of the programs' options is one of these, so that the parser's wording never
 // reaches a user.
@@ -122,6 +140,13 @@ inline const CLI::Option* optionNamedIn(const CLI::App& app, std::string_view wh
 
 inline bool isFlag(const CLI::Option& option) { return option.get_expected_max() == 0; }
 
+// A command as a user types it: the program's name, then the subcommand's
+// ("scheduler-class set").
+inline std::string commandName(const CLI::App& app) {
+  const CLI::App* parent = app.get_parent();
+  return parent == nullptr ? app.get_name() : commandName(*parent) + " " + app.get_name();
+}
+
 // The arguments the parser could not place, in the order given: an option it
 // does not know, or an argument where none is taken.
 inline std::string extrasMessage(const CLI::App& app) {
@@ -138,13 +163,13 @@ inline std::string extrasMessage(const CLI::App& app) {
     const std::string name =
         extra[1] == '-' ? extra.substr(0, extra.find('=')) : extra.substr(0, 2);
     return fmt::format("unknown option {}: {} --help lists the options", input_text::quoted(name),
-                       app.get_name());
+                       commandName(app));
   }
   const bool takesArguments =
       !app.get_options([](const CLI::Option* option) { return option->get_positional(); }).empty();
   return takesArguments ? fmt::format("unexpected argument {}", input_text::quoted(extra))
                         : fmt::format("unexpected argument {}: {} takes options only",
-                                      input_text::quoted(extra), app.get_name());
+                                      input_text::quoted(extra), commandName(app));
 }
 
 // A value the parser met too often or not at all.
@@ -174,11 +199,19 @@ inline std::string conversionMessage(const CLI::Option& option) {
 // The help's layout: within kHelpColumns, an option's value shown by its name.
 class ProgramHelp : public CLI::Formatter {
  public:
-  ProgramHelp() { label("Positionals", "Arguments"); }
+  ProgramHelp() {
+    label("Positionals", "Arguments");
+    label("SUBCOMMAND", "COMMAND");
+  }
 
   std::string make_option(const CLI::Option* option, bool positional) const override {
     return layOut("  " + make_option_name(option, positional) + make_option_opts(option),
                   make_option_desc(option));
+  }
+
+  // A subcommand (scheduler-class set), as an option is laid out.
+  std::string make_subcommand(const CLI::App* sub) const override {
+    return layOut("  " + sub->get_name(), sub->get_description());
   }
 
   // A positional's name is its value's; an option's value is shown by the
@@ -268,6 +301,26 @@ inline std::optional<std::uint64_t> wholeNumber(std::string_view text, std::uint
   return value;
 }
 
+inline std::optional<Range> range(std::string_view text, std::uint64_t low, std::uint64_t high) {
+  const std::size_t dash = text.find('-');
+  const std::optional<std::uint64_t> first = wholeNumber(text.substr(0, dash), low, high);
+  const std::optional<std::uint64_t> last =
+      dash == std::string_view::npos ? first : wholeNumber(text.substr(dash + 1), low, high);
+  if (!first || !last) return std::nullopt;
+  return Range{*first, *last};
+}
+
+inline std::string rangeRefusal(std::string_view option, std::string_view found, std::uint64_t low,
+                                std::uint64_t high) {
+  return fmt::format("{} must be LO-HI (or N), whole numbers from {} to {}, found {}", option, low,
+                     high, input_text::quoted(found));
+}
+
+inline std::string backwardsRangeRefusal(std::string_view option, std::string_view found) {
+  return fmt::format("{} {} runs backwards: LO-HI needs LO at most HI", option,
+                     input_text::quoted(found));
+}
+
 // The parser puts "<option>: " before what a check returns; messageOf takes
 // it off again.
 inline CLI::Validator wholeNumberFrom(std::uint64_t low, std::uint64_t high) {
@@ -295,8 +348,24 @@ inline void setUp(CLI::App& app, const std::string& version) {
 
 inline std::string messageOf(const CLI::App& app, const CLI::ParseError& error) {
   const std::string what = error.what();
-  if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) return extrasMessage(app);
-  const CLI::Option* option = optionNamedIn(app, what);
+  // The command and the subcommands it was given, outermost first: a
+  // subcommand's options and arguments are its own.
+  std::vector<const CLI::App*> chain{&app};
+  while (!chain.back()->get_subcommands().empty()) {
+    chain.push_back(chain.back()->get_subcommands().front());
+  }
+  if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      if (!(*it)->remaining().empty()) return extrasMessage(**it);
+    }
+    return extrasMessage(app);
+  }
+  const CLI::App* where = chain.back();
+  const CLI::Option* option = nullptr;
+  for (auto it = chain.rbegin(); it != chain.rend() && option == nullptr; ++it) {
+    option = optionNamedIn(**it, what);
+    if (option != nullptr) where = *it;
+  }
   if (option != nullptr) {
     const std::string name = option->get_name();
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
@@ -311,9 +380,11 @@ inline std::string messageOf(const CLI::App& app, const CLI::ParseError& error) 
         what.compare(0, prefix.size(), prefix) == 0) {
       return name + " " + what.substr(prefix.size());
     }
-    return fmt::format("{} cannot be used as given: {} --help tells how", name, app.get_name());
+    return fmt::format("{} cannot be used as given: {} --help tells how", name,
+                       commandName(*where));
   }
-  return fmt::format("the options cannot be used as given: {} --help tells how", app.get_name());
+  return fmt::format("the options cannot be used as given: {} --help tells how",
+                     commandName(*where));
 }
 
 inline std::optional<int> parse(CLI::App& app, int argc, const char* const* argv) {

@@ -4,8 +4,10 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -68,6 +70,8 @@ struct Request {
   bool quantumGiven = false;
   bool requeueGiven = false;
   bool orderGiven = false;
+  DrawRanges ranges;
+  std::vector<std::string> rangesGiven;  // the range options given, in the help's order
 };
 
 // The policies by the names --policy takes, in the order the help lists them.
@@ -105,6 +109,30 @@ void checkSwitches(const Request& r) {
   }
 }
 
+// Refuses ranges that draw nothing the options can run.
+void checkRanges(const Request& r) {
+  if (r.rangesGiven.empty()) return;
+  const std::string& first = r.rangesGiven.front();
+  if (!r.count) throw Refusal{first + " needs --count: only a drawn workload has ranges"};
+  if (r.rules == Rules::kProgram) {
+    throw Refusal{first +
+                  " goes with the textbook's rules: --rules program draws as the interactive "
+                  "session does"};
+  }
+  const bool priorities =
+      std::find(r.rangesGiven.begin(), r.rangesGiven.end(), "--priorities") != r.rangesGiven.end();
+  if (priorities && !(r.policy && usesPriorities(*r.policy))) {
+    throw Refusal{"--priorities needs --policy priority or priority-preemptive"};
+  }
+  // The bursts add up to at most INT_MAX ticks, the longest run a loop counts.
+  const long long most = static_cast<long long>(*r.count) * r.ranges.burstHigh;
+  if (most > INT_MAX) {
+    throw Refusal{fmt::format(
+        "--count {} with bursts up to {} could add up to {} ticks: a run is at most {} ticks",
+        *r.count, r.ranges.burstHigh, most, INT_MAX)};
+  }
+}
+
 // Refuses the combinations that make no run; the order of the checks decides
 // which fault is named when there are several.
 void check(const Request& r) {
@@ -123,6 +151,7 @@ void check(const Request& r) {
                     r.list ? "--processes" : "--workload")};
   }
   checkSwitches(r);
+  checkRanges(r);
   if (r.rulesGiven && r.printWorkload && !r.count) {
     throw Refusal{
         "--rules and --print-workload cannot be used together on a given workload: only draws "
@@ -195,7 +224,7 @@ Drawn workloadOf(const Request& r) {
   }
   const std::uint64_t seed = r.seed ? *r.seed : freshSeed();
   Draws draws = Draws::seeded(seed);
-  return {drawTextbookWorkload(*r.count, usesPriorities(*r.policy), draws), seed};
+  return {drawTextbookWorkload(*r.count, usesPriorities(*r.policy), draws, r.ranges), seed};
 }
 
 // Writes what the request asks for: the workload, or the heading and the run.
@@ -232,6 +261,9 @@ int runScheduler(int argc, char** argv) {
   std::string quantum;
   std::string requeue;
   std::string order;
+  std::string arrivals;
+  std::string bursts;
+  std::string priorities;
   Request request;
   auto* policyOption =
       app.add_option("-p,--policy", policy, "fcfs, sjf, srtf, rr, priority or priority-preemptive")
@@ -264,6 +296,16 @@ int runScheduler(int argc, char** argv) {
                                      "low-first (default: a lower number is a higher "
                                      "priority) or high-first")
                           ->type_name("ORDER");
+  auto* arrivalsOption = app.add_option("--arrivals", arrivals,
+                                        "With --count: draw arrivals from LO to HI (default 0-8)")
+                             ->type_name("LO-HI");
+  auto* burstsOption =
+      app.add_option("--bursts", bursts, "With --count: draw bursts from LO to HI (default 1-15)")
+          ->type_name("LO-HI");
+  auto* prioritiesOption =
+      app.add_option("--priorities", priorities,
+                     "With --count: draw priorities from LO to HI (default 1-5)")
+          ->type_name("LO-HI");
   app.add_flag("--print-workload", request.printWorkload,
                "Write the workload as a --workload file and stop");
   app.footer(
@@ -272,6 +314,7 @@ int runScheduler(int argc, char** argv) {
       "  scheduler --policy rr --quantum 4 --processes 0:3,2:6,4:4,6:5,8:2\n"
       "  scheduler --policy priority --processes 0:10:3,0:1:1,0:2:4,0:1:5,0:5:2\n"
       "  scheduler --policy srtf --count 6 --seed 42 > run.txt\n"
+      "  scheduler --policy srtf --count 6 --arrivals 0-4 --bursts 2-9 > run.txt\n"
       "  scheduler --policy sjf --count 6 --seed 42 --print-workload > exercise.txt\n"
       "  scheduler --policy sjf --workload exercise.txt | scheduler-report");
 
@@ -326,13 +369,43 @@ int runScheduler(int argc, char** argv) {
       request.settings.order =
           name == "low-first" ? PriorityOrder::kLowFirst : PriorityOrder::kHighFirst;
     }
+    // Each range from the lowest to the highest value a workload may give.
+    const struct {
+      CLI::Option* option;
+      const std::string& text;
+      int low;
+      int high;
+      int& first;
+      int& last;
+    } ranges[] = {
+        {arrivalsOption, arrivals, 0, workload_limits::kMaxArrival, request.ranges.arrivalLow,
+         request.ranges.arrivalHigh},
+        {burstsOption, bursts, 1, workload_limits::kMaxBurst, request.ranges.burstLow,
+         request.ranges.burstHigh},
+        {prioritiesOption, priorities, 0, workload_limits::kMaxPriority, request.ranges.priorityLow,
+         request.ranges.priorityHigh},
+    };
+    for (const auto& range : ranges) {
+      if (range.option->count() == 0) continue;
+      const std::string name = range.option->get_name();
+      const auto low = static_cast<std::uint64_t>(range.low);
+      const auto high = static_cast<std::uint64_t>(range.high);
+      const std::optional<option_text::Range> given = option_text::range(range.text, low, high);
+      if (!given) throw Refusal{option_text::rangeRefusal(name, range.text, low, high)};
+      if (given->low > given->high) {
+        throw Refusal{option_text::backwardsRangeRefusal(name, range.text)};
+      }
+      range.first = static_cast<int>(given->low);
+      range.last = static_cast<int>(given->high);
+      request.rangesGiven.push_back(name);
+    }
     if (listOption->count() > 0) request.list = list;
     if (fileOption->count() > 0) request.file = file;
     check(request);
 
     if (!request.policy && !request.count && !request.list && !request.file &&
         !request.rulesGiven && !request.quantumGiven && !request.requeueGiven &&
-        !request.orderGiven) {
+        !request.orderGiven && request.rangesGiven.empty()) {
       // The interactive session, with --seed or with no option at all ("--").
       return runConsole(request.seed ? Draws::seeded(*request.seed) : Draws::unseeded());
     }

@@ -14,19 +14,22 @@ Draws Draws::unseeded() { return Draws(false, 0); }
 
 Draws Draws::seeded(std::uint64_t seed) { return Draws(true, seed); }
 
-// SplitMix64: the state advances by a fixed odd constant and each output is
-// that state, mixed. The value is the output's remainder by `bound`; the bias
-// this leaves is below one in 2^59 for the bounds a workload uses.
+std::uint64_t splitMix64(std::uint64_t& state) {
+  state += 0x9e3779b97f4a7c15U;
+  std::uint64_t z = state;
+  z = (z ^ (z >> 30U)) * 0xbf58476d1ce4e5b9U;
+  z = (z ^ (z >> 27U)) * 0x94d049bb133111ebU;
+  return z ^ (z >> 31U);
+}
+
+// The value is SplitMix64's output's remainder by `bound`; the bias this
+// leaves is below one in 2^44 for the largest range a workload is drawn
+// from (1000001 values).
 int Draws::below(int bound) {
   if (!seeded_) {
     return std::rand() % bound;
   }
-  state_ += 0x9e3779b97f4a7c15U;
-  std::uint64_t z = state_;
-  z = (z ^ (z >> 30U)) * 0xbf58476d1ce4e5b9U;
-  z = (z ^ (z >> 27U)) * 0x94d049bb133111ebU;
-  z ^= z >> 31U;
-  return static_cast<int>(z % static_cast<std::uint64_t>(bound));
+  return static_cast<int>(splitMix64(state_) % static_cast<std::uint64_t>(bound));
 }
 
 Workload drawWorkload(Policy policy, int count, Draws& draws) {
@@ -45,10 +48,14 @@ Workload drawWorkload(Policy policy, int count, Draws& draws) {
   return jobs;
 }
 
-Workload drawTextbookWorkload(int count, bool priorities, Draws& draws) {
-  Workload jobs = drawWorkload(Policy::kSrtf, count, draws);
+Workload drawTextbookWorkload(int count, bool priorities, Draws& draws, const DrawRanges& ranges) {
+  Workload jobs;
+  for (int i = 0; i < count; ++i) {
+    const int arrival = draws.within(ranges.arrivalLow, ranges.arrivalHigh);
+    jobs.push_back({arrival, draws.within(ranges.burstLow, ranges.burstHigh)});
+  }
   if (priorities) {
-    for (Job& job : jobs) job.priority = draws.below(5) + 1;
+    for (Job& job : jobs) job.priority = draws.within(ranges.priorityLow, ranges.priorityHigh);
   }
   return jobs;
 }

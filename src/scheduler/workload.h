@@ -64,6 +64,10 @@ class Draws {
 
   // The next value, from 0 to `bound` - 1 (`bound` at least 1).
   int below(int bound);
+  // The next value, from `low` to `high` (at least `low`): `low` + below(the
+  // range's size), so that the ranges of drawTextbookWorkload's defaults draw
+  // as below() always has.
+  int within(int low, int high) { return low + below(high - low + 1); }
 
  private:
   Draws(bool seeded, std::uint64_t state) : seeded_(seeded), state_(state) {}
@@ -78,11 +82,29 @@ class Draws {
 // burst from 1 to 10, with arrival 0.
 Workload drawWorkload(Policy policy, int count, Draws& draws);
 
+// One step of SplitMix64, the project's own generator: advances `state` by a
+// fixed odd constant and returns the new state, mixed. The same values on
+// every machine and compiler.
+std::uint64_t splitMix64(std::uint64_t& state);
+
+// The ranges a textbook draw takes its values from, both ends included. The
+// defaults are the interactive SRTF session's arrivals and bursts, and
+// priorities from 1 to 5.
+struct DrawRanges {
+  int arrivalLow = 0;
+  int arrivalHigh = 8;
+  int burstLow = 1;
+  int burstHigh = 15;
+  int priorityLow = 1;
+  int priorityHigh = 5;
+};
+
 // Draws `count` processes the same way under every policy, as SRTF's session
-// does (an arrival from 0 to 8, then a burst from 1 to 15, process by
-// process), so that one seed gives one workload whatever the policy; then,
-// when `priorities` is set, a priority from 1 to 5 for each, in order.
-Workload drawTextbookWorkload(int count, bool priorities, Draws& draws);
+// does (an arrival, then a burst, process by process, from `ranges`), so that
+// one seed gives one workload whatever the policy; then, when `priorities` is
+// set, a priority for each, in order.
+Workload drawTextbookWorkload(int count, bool priorities, Draws& draws,
+                              const DrawRanges& ranges = {});
 
 // A seed nobody chose: a fresh one on every call.
 std::uint64_t freshSeed();

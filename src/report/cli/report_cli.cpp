@@ -81,9 +81,10 @@ std::optional<int> parseCommandLine(int argc, char** argv, Request& request) {
                "Tell every arrival, dispatch (and why), process that keeps the processor "
                "as others arrive, quantum's end and completion, tick by tick (in JSON: an "
                "events array)");
-  auto* svgOption =
-      app.add_option("--svg", svgPath, "Also draw the Gantt chart as an SVG picture in this file")
-          ->type_name("FILE");
+  auto* svgOption = app.add_option("--svg", svgPath,
+                                   "Also draw the Gantt chart as an SVG picture in this file (with "
+                                   "--exercise: a blank chart to draw on)")
+                        ->type_name("FILE");
   auto* htmlOption =
       app.add_option("--html", htmlPath,
                      "Also write a web page in this file that steps through the run tick by "
@@ -152,12 +153,12 @@ std::string usageRefusal(const Request& r) {
   if (r.format == "csv" && r.explain) return "--explain goes with --format text or json";
   if (r.exercise && check) return "--exercise and --check cannot be used together";
   if (check && r.html) return "--html goes with the report or --exercise, not with --check";
+  if (check && r.svg) return "--svg goes with the report or --exercise, not with --check";
   if (special && r.inputs.size() > 1) {
     return r.exercise ? "--exercise takes one trace" : "--check takes one trace";
   }
-  if (special && (r.timeline || r.width || r.svg || r.explain)) {
-    return "--timeline, --width, --svg and --explain go with the report, not with --exercise or "
-           "--check";
+  if (special && (r.timeline || r.width || r.explain)) {
+    return "--timeline, --width and --explain go with the report, not with --exercise or --check";
   }
   if (r.exercise && r.format == "json") return "--exercise writes text or csv";
   if (check && r.format == "csv") return "--check writes text or json";
@@ -213,13 +214,16 @@ bool readRuns(const Request& request, std::vector<report::NamedRun>& runs,
   return true;
 }
 
-// Draws the runs into `picture`, put in place whole. Returns false, having
+// Draws the runs, or with `exercise` the blank chart of the one run, into
+// `picture`, put in place whole. Returns false, having
 // said why, when it cannot be.
-bool draw(report::SafeFile& picture, const std::vector<report::NamedRun>& runs) {
+bool draw(report::SafeFile& picture, const std::vector<report::NamedRun>& runs, bool exercise) {
   try {
-    const bool drawn = picture.write([&runs](std::FILE* file) {
+    const bool drawn = picture.write([&runs, exercise](std::FILE* file) {
       report::Output out(file);
-      if (runs.size() == 1) {
+      if (exercise) {
+        report::renderSvgBlank(out, runs.front().run);
+      } else if (runs.size() == 1) {
         report::renderSvg(out, runs.front().run, runs.front().figures);
       } else {
         report::renderSvgRuns(out, runs);
@@ -316,8 +320,11 @@ int reportRuns(const Request& request) {
   const std::string_view exerciseRefused =
       request.exercise ? report::exerciseRefusal(runs.front().run) : std::string_view();
   // The picture and the page are written whole before anything goes to
-  // standard output; no page is made of an exercise that cannot be.
-  if (picture && !draw(*picture, runs)) return kReportFailed;
+  // standard output; no picture or page is made of an exercise that cannot
+  // be.
+  if (picture && exerciseRefused.empty() && !draw(*picture, runs, request.exercise)) {
+    return kReportFailed;
+  }
   if (page && exerciseRefused.empty() && !writePage(*page, request, runs, ticks)) {
     return kReportFailed;
   }

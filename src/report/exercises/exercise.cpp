@@ -7,6 +7,8 @@
 #include <string>
 
 #include "check_result.h"
+#include "gantt.h"
+#include "metrics.h"
 #include "run_wording.h"
 
 namespace report {
@@ -20,8 +22,8 @@ void requireExercise(const RunSummary& run) {
 
 }  // namespace
 
-std::string exerciseTitle(const RunSummary& run) {
-  std::string title = runTitle(run);
+std::string exerciseTitle(const RunSummary& run, Naming naming) {
+  std::string title = runTitle(run, naming);
   return title.substr(0, title.find(':'));
 }
 
@@ -166,6 +168,29 @@ void renderBlankAnswers(Output& out, const RunSummary& run) {
   }
   out.print("{}{}\n", kAveragesKey, std::string(column::kCount - (run.priorities ? 0 : 1), ','));
   out.print("{},\n", kGanttKey);
+}
+
+void renderKeyAnswers(Output& out, const RunSummary& run) {
+  requireExercise(run);
+  out.write(csvHeader(run.priorities));
+  for (const ProcessRun& p : run.processes) {
+    const auto figures = figureRow(figuresOf(p));
+    out.print("{},{},{}", p.id, p.arrival, p.burst);
+    if (run.priorities) out.print(",{}", p.priority);
+    for (std::size_t c = column::kFirstRun; c < column::kCount; ++c) {
+      out.print(",{}", figures[c] ? std::to_string(*figures[c]) : std::string());
+    }
+    out.write("\n");
+  }
+  // The averages stand under their columns, the ones before them empty.
+  const Figures figures = computeFigures(run);
+  out.print("{}{}", kAveragesKey, std::string(column::kTurnaround + (run.priorities ? 1 : 0), ','));
+  for (std::size_t c = column::kTurnaround; c < column::kCount; ++c) {
+    const std::optional<double> value = figures.average(c).value();
+    out.print("{}{}", c > column::kTurnaround ? "," : "",
+              value ? fmt::format("{:.2f}", *value) : std::string());
+  }
+  out.print("\n{},\"{}\"\n", kGanttKey, ganttText(run));
 }
 
 }  // namespace report

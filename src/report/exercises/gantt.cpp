@@ -292,4 +292,14 @@ GanttCheck compareGantt(const GanttAnswer& chart, const RunSummary& run) {
   return check;
 }
 
+std::string ganttText(const RunSummary& run) {
+  std::string text;
+  for (const Segment& s : run.segments) {
+    if (!text.empty()) text += ", ";
+    text += fmt::format("{} {}-{}", s.id == Segment::kIdle ? std::string("idle") : label(s.id),
+                        s.start, s.end);
+  }
+  return text;
+}
+
 }  // namespace report

@@ -44,6 +44,10 @@ std::optional<std::string_view> ganttRow(std::string_view line);
 // quote left open.
 GanttAnswer readGantt(std::string_view chart, std::int64_t line);
 
+// The run's chart as a learner writes it: "P1 0-1, P2 1-5, idle 5-6", a
+// segment for each stretch of one process or of idle ticks.
+std::string ganttText(const RunSummary& run);
+
 // Compares a learner's chart with the run's, where consecutive ticks of one
 // process make one segment and idle ticks one idle segment: right when they
 // are the same (a stretch written in several consecutive pieces counts as

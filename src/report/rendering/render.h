@@ -50,6 +50,13 @@ void renderJson(Output& out, const RunSummary& run, const Figures& figures, bool
 // segment, and the figures beside the rows when there are few enough.
 void renderSvg(Output& out, const RunSummary& run, const Figures& figures);
 
+// A chart to draw the run on by hand: a labelled row per process and a
+// column per tick, every tick numbered where there is room, and nothing of
+// the run filled in. The grid runs to the run's length rounded up to a
+// multiple of 5, so that it does not give the last completion away.
+// `heading` is its title; empty, the policy and the processes name it.
+void renderSvgBlank(Output& out, const RunSummary& run, std::string_view heading = {});
+
 // A learner's answers checked, for a person: a row per process with every
 // cell marked right, wrong (the right value beside it) or unanswered, the
 // averages, the chart's verdict, the score and what the answers leave out.

@@ -321,6 +321,75 @@ void renderSvg(Output& out, const RunSummary& run, const Figures& figures) {
   out.write("</svg>\n");
 }
 
+void renderSvgBlank(Output& out, const RunSummary& run, std::string_view heading) {
+  // Ticks wide enough to shade by hand, and each numbered when its number
+  // fits (a number of up to four digits).
+  constexpr double kMinDrawnTick = 12;
+  constexpr double kNumberedTick = 30;
+  constexpr std::int64_t kRounding = 5;
+  const std::int64_t span = std::max<std::int64_t>(
+      (std::max(run.ticks, run.expectedTicks) + kRounding - 1) / kRounding * kRounding, kRounding);
+  std::string title(heading);
+  if (title.empty()) {
+    const std::string named = runTitle(run, Naming::kShort);
+    title = fmt::format(
+        "Gantt chart to draw: {}, {}", named.substr(0, named.find(':')),
+        counted(static_cast<std::int64_t>(run.processes.size()), "process", "processes"));
+  }
+  const std::string legend =
+      "Shade the ticks each process runs in its row; ticks are numbered from 0.";
+  int widestId = 0;
+  for (const ProcessRun& p : run.processes) widestId = std::max(widestId, p.id);
+  Layout l;
+  l.left = kMargin + textWidth(label(widestId).size()) + 8;
+  l.tickWidth = std::clamp(kPlotWidth / static_cast<double>(span), kMinDrawnTick, kMaxTick);
+  const std::size_t rows = std::max<std::size_t>(run.processes.size(), 1);
+  l.rowHeight = std::clamp(kRowsHeight / static_cast<double>(rows), kMinRow, kMaxRow);
+  l.plotWidth = static_cast<double>(span) * l.tickWidth;
+  l.plotHeight = static_cast<double>(rows) * l.rowHeight;
+  const double right = l.left + l.plotWidth + textWidth(std::to_string(span).size()) / 2;
+  l.width = std::ceil(std::max({right, kMargin + textWidth(title.size()) * kTitleScale,
+                                kMargin + textWidth(legend.size())}) +
+                      kMargin);
+  l.height = std::ceil(kTop + l.plotHeight + kBottom);
+
+  preamble(out, l.width, l.height);
+  text(out, "title", kMargin, 26, escaped(title));
+  text(out, "legend", kMargin, 48, legend);
+  for (std::size_t i = 1; i < run.processes.size(); i += 2) {
+    rect(out, "stripe", l.left, l.y(i), l.plotWidth, l.rowHeight);
+  }
+  // A line between every two ticks, and one under every row.
+  for (std::int64_t t = 0; t <= span; ++t) {
+    out.print(R"(<line class="grid" x1="{0:.2f}" y1="{1:.2f}" x2="{0:.2f}" y2="{2:.2f}"/>)"
+              "\n",
+              l.x(t), kTop, l.bottom());
+  }
+  for (std::size_t i = 1; i < rows; ++i) {
+    out.print(R"(<line class="grid" x1="{0:.2f}" y1="{1:.2f}" x2="{2:.2f}" y2="{1:.2f}"/>)"
+              "\n",
+              l.left, l.y(i), l.x(span));
+  }
+  out.print(R"(<line class="axis" x1="{0:.2f}" y1="{1:.2f}" x2="{2:.2f}" y2="{1:.2f}"/>)"
+            "\n",
+            l.left, l.bottom(), l.x(span));
+  // The last tick is numbered too; the number before it makes way when the
+  // two would touch.
+  const bool everyTick = l.tickWidth >= kNumberedTick;
+  const std::int64_t step = everyTick ? 1 : axisStep(l.tickWidth);
+  const double gap = everyTick ? l.tickWidth : kMinLabelGap;
+  for (std::int64_t t = 0; t < span; t += step) {
+    if (t > 0 && l.x(span) - l.x(t) < gap) break;
+    text(out, "tick", l.x(t), l.bottom() + 18, std::to_string(t));
+  }
+  text(out, "tick", l.x(span), l.bottom() + 18, std::to_string(span));
+  text(out, "tick", l.left + l.plotWidth / 2, l.bottom() + 36, "tick");
+  for (std::size_t i = 0; i < run.processes.size(); ++i) {
+    text(out, "label", l.left - 8, l.rowText(i), label(run.processes[i].id));
+  }
+  out.write("</svg>\n");
+}
+
 void renderSvgRuns(Output& out, const std::vector<NamedRun>& runs) {
   std::int64_t ticks = 1;
   std::size_t widestName = 0;

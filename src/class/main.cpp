@@ -1,0 +1,3 @@
+#include "class_cli.h"
+
+int main(int argc, char** argv) { return runClass(argc, argv); }
