@@ -6,6 +6,7 @@
 
 #include "check.h"
 #include "exercise.h"
+#include "markup.h"
 #include "metrics.h"
 #include "run_wording.h"
 
@@ -16,30 +17,6 @@ namespace {
 using report::column::kCount;
 using report::column::kFirstRun;
 using report::column::kTurnaround;
-
-// Text within an element or an attribute: the characters XML gives a meaning.
-std::string escaped(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 // HTML held whole in a CDATA section; the one sequence that would end it is
 // split across two.
@@ -92,7 +69,7 @@ std::string asked(std::size_t column, const std::string& process) {
 
 // The question's text: the exercise, then what it asks.
 std::string questionText(const std::string& exercise, const std::string& question) {
-  return exercise + "<p>Ticks are numbered from 0. " + escaped(question) + "</p>";
+  return exercise + "<p>Ticks are numbered from 0. " + report::markupEscaped(question) + "</p>";
 }
 
 void question(report::Output& out, const std::string& name, const std::string& text,
@@ -107,7 +84,7 @@ void question(report::Output& out, const std::string& name, const std::string& t
       "      <tolerance>{}</tolerance>\n"
       "    </answer>\n"
       "  </question>\n",
-      escaped(name), cdata(text), answer, tolerance);
+      report::markupEscaped(name), cdata(text), answer, tolerance);
 }
 
 }  // namespace
@@ -126,16 +103,17 @@ void quizQuestions(report::Output& out, std::string_view setName, const Variant&
       "    <category><text>$course$/top/{}/{}</text></category>\n"
       "    <info format=\"html\"><text>{}</text></info>\n"
       "  </question>\n",
-      escaped(setName), escaped(variant.label),
-      cdata(fmt::format(
-          "<p>Exercise {}{}: {}; seed {}.</p>", escaped(variant.label),
-          variant.name == variant.label ? std::string() : " (" + escaped(variant.name) + ")",
-          escaped(title), variant.seed)));
+      report::markupEscaped(setName), report::markupEscaped(variant.label),
+      cdata(fmt::format("<p>Exercise {}{}: {}; seed {}.</p>", report::markupEscaped(variant.label),
+                        variant.name == variant.label
+                            ? std::string()
+                            : " (" + report::markupEscaped(variant.name) + ")",
+                        report::markupEscaped(title), variant.seed)));
 
   // The exercise as its sheet gives it: the policy, the rules, the processes.
-  std::string exercise =
-      fmt::format("<p><b>Exercise {}</b>: {}.</p>\n<p>{}</p>\n", escaped(variant.label),
-                  escaped(title), escaped(paragraph(report::rulesText(run))));
+  std::string exercise = fmt::format(
+      "<p><b>Exercise {}</b>: {}.</p>\n<p>{}</p>\n", report::markupEscaped(variant.label),
+      report::markupEscaped(title), report::markupEscaped(paragraph(report::rulesText(run))));
   exercise +=
       "<table border=\"1\" cellpadding=\"4\">\n<tr><th>id</th><th>arrival</th>"
       "<th>burst</th>";

@@ -12,6 +12,7 @@
 #include "check.h"
 #include "exercise.h"
 #include "explain.h"
+#include "markup.h"
 #include "page_assets.h"
 #include "run_wording.h"
 
@@ -34,30 +35,6 @@ std::string safeJson(const Json& value) {
       out += "\\u003c";
     } else {
       out += c;
-    }
-  }
-  return out;
-}
-
-// Text for the page's markup: its title.
-std::string escapedHtml(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
     }
   }
   return out;
@@ -314,7 +291,7 @@ void renderPage(Output& out, const std::vector<PageRun>& runs, bool practice,
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
       "<title>{}</title>\n"
       "<style>",
-      page_assets::kScriptHash, page_assets::kStyleHash, escapedHtml(pageTitle(runs, practice)));
+      page_assets::kScriptHash, page_assets::kStyleHash, markupEscaped(pageTitle(runs, practice)));
   out.write(page_assets::kStyle);
   out.write(
       "</style>\n"

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "markup.h"
 #include "render.h"
 #include "run_wording.h"
 
@@ -32,29 +33,6 @@ constexpr double kMinLabelGap = 48;        // between tick numbers on the axis
 constexpr double kTallPlot = 600;          // taller plots get tick numbers above them too
 constexpr std::size_t kMaxTableRows = 50;  // the figures go beside runs of up to so many
 constexpr double kColumnGap = 14;
-
-std::string escaped(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 // A colour of its own for each process: hues a golden angle apart, so that
 // no two near ids come close, and lightness alternating from one id to the
@@ -270,7 +248,7 @@ void renderSvg(Output& out, const RunSummary& run, const Figures& figures) {
                                                   kKeyWidth + textWidth(legend.size()));
   const Layout l = layOut(run, !figures.ranBeforeArrival.empty(), headingsWidth);
   preamble(out, l.width, l.height);
-  text(out, "title", kMargin, 26, escaped(title));
+  text(out, "title", kMargin, 26, markupEscaped(title));
   // The key: a bar as the runs are drawn, a line as the waits are.
   out.print(R"(<rect x="{:.2f}" y="38" width="22" height="12" fill="{}"/>)"
             "\n",
@@ -354,7 +332,7 @@ void renderSvgBlank(Output& out, const RunSummary& run, std::string_view heading
   l.height = std::ceil(kTop + l.plotHeight + kBottom);
 
   preamble(out, l.width, l.height);
-  text(out, "title", kMargin, 26, escaped(title));
+  text(out, "title", kMargin, 26, markupEscaped(title));
   text(out, "legend", kMargin, 48, legend);
   for (std::size_t i = 1; i < run.processes.size(); i += 2) {
     rect(out, "stripe", l.left, l.y(i), l.plotWidth, l.rowHeight);
@@ -416,7 +394,7 @@ void renderSvgRuns(Output& out, const std::vector<NamedRun>& runs) {
   l.height = std::ceil(kTop + l.plotHeight + kBottom);
 
   preamble(out, l.width, l.height);
-  text(out, "title", kMargin, 26, escaped(title));
+  text(out, "title", kMargin, 26, markupEscaped(title));
   text(out, "legend", kMargin, 48,
        "A row per run; each bar is a process running, in its colour and with its name.");
   for (std::size_t i = 1; i < runs.size(); i += 2) {
@@ -425,7 +403,7 @@ void renderSvgRuns(Output& out, const std::vector<NamedRun>& runs) {
   axis(out, l, ticks);
   const double gap = std::round(l.rowHeight * 0.12);
   for (std::size_t i = 0; i < runs.size(); ++i) {
-    text(out, "label", l.left - 8, l.rowText(i), escaped(names[i]));
+    text(out, "label", l.left - 8, l.rowText(i), markupEscaped(names[i]));
     for (const Segment& s : runs[i].run.segments) {
       const double width = l.x(s.end) - l.x(s.start);
       if (s.id == Segment::kIdle) {
