@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "capture_output.h"
+#include "failing_reader.h"
 #include "parse_run.h"
 #include "program_support.h"
 #include "run_choice.h"
@@ -368,33 +369,11 @@ TEST(PolicyLoopCopies, AWriteFailingInTheMiddleOfABatchThrows) {
     const std::string whole = runPolicyLoop(runPlainPolicyTicks, jobs, v, total).bytes;
     ASSERT_GT(whole.size(), 3 * taken);
 
-    int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
-    std::string read;
-    std::thread reader([&] {
-      char buffer[4096];
-      while (read.size() < taken) {
-        const ssize_t n = ::read(ends[0], buffer, std::min(sizeof buffer, taken - read.size()));
-        if (n <= 0) break;
-        read.append(buffer, static_cast<std::size_t>(n));
-      }
-      close(ends[0]);
-    });
-    const auto previous = std::signal(SIGPIPE, SIG_IGN);
-    {
-      const PolicyInput in = policyInput(jobs, v);
+    const PolicyInput in = policyInput(jobs, v);
+    const std::string read = readPartThenGoAway(taken, [&] {
       TestList list(in.records);
-      const StdoutRedirect redirect(ends[1]);
-      try {
-        runPolicyTicks(0, total, v.policy, in.settings);
-        ADD_FAILURE() << "no error";
-      } catch (const WriteError& error) {
-        EXPECT_EQ(error.code(), EPIPE);
-      }
-    }
-    close(ends[1]);
-    reader.join();
-    std::signal(SIGPIPE, previous);
+      runPolicyTicks(0, total, v.policy, in.settings);
+    });
     EXPECT_EQ(read, whole.substr(0, taken));
   }
 }

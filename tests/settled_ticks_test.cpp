@@ -14,6 +14,7 @@
 
 #include "capture_output.h"
 #include "exchange_sort.h"
+#include "failing_reader.h"
 #include "process_queue.h"
 #include "settled_ticks.h"
 #include "stream_error.h"
@@ -182,34 +183,12 @@ TEST(SettledTicks, AWriteFailingInTheMiddleOfABatchThrows) {
   const std::string whole = runWith(sort, records, [&] { runPlainTicks(total, sort); }).bytes;
   ASSERT_GT(whole.size(), 3U * 256 * 1024);
 
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
   const std::size_t taken = 256 * 1024 + 1000;  // the second batch fails partway
-  std::string read;
-  std::thread reader([&] {
-    char buffer[4096];
-    while (read.size() < taken) {
-      const ssize_t n = ::read(ends[0], buffer, std::min(sizeof buffer, taken - read.size()));
-      if (n <= 0) break;
-      read.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(ends[0]);
-  });
-  const auto previous = std::signal(SIGPIPE, SIG_IGN);
-  {
+  const std::string read = readPartThenGoAway(taken, [&] {
     TestList list(records);
     sort();
-    const StdoutRedirect redirect(ends[1]);
-    try {
-      readyRT(total);
-      ADD_FAILURE() << "no error";
-    } catch (const WriteError& error) {
-      EXPECT_EQ(error.code(), EPIPE);
-    }
-  }
-  close(ends[1]);
-  reader.join();
-  std::signal(SIGPIPE, previous);
+    readyRT(total);
+  });
   EXPECT_EQ(read, whole.substr(0, taken));
 }
 
