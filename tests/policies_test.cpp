@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "capture_output.h"
-#include "failing_reader.h"
 #include "parse_run.h"
 #include "program_support.h"
 #include "run_choice.h"
 #include "stream_error.h"
 #include "test_list.h"
 #include "tick_loop.h"
+#include "tick_loop_pipe.h"
 #include "workload.h"
 
 namespace {

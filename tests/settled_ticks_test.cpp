@@ -14,12 +14,12 @@
 
 #include "capture_output.h"
 #include "exchange_sort.h"
-#include "failing_reader.h"
 #include "process_queue.h"
 #include "settled_ticks.h"
 #include "stream_error.h"
 #include "test_list.h"
 #include "tick_loop.h"
+#include "tick_loop_pipe.h"
 
 namespace {
 
