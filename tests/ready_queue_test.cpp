@@ -8,6 +8,7 @@
 #include <random>
 
 #include "made_up_trace.h"
+#include "queue_text.h"
 #include "ready_queue_scanner.h"
 #include "trace_reader.h"
 #include "write_run.h"
@@ -38,13 +39,22 @@ std::vector<std::uint32_t> listedBy(ReadyQueueScanner& scanner, const std::strin
   return {listed.begin(), listed.end()};
 }
 
-// Scans `text` from a buffer of its own exact size, so that the sanitizer
-// build catches a read past its end.
+// `text` in a buffer of its own exact size, so that the sanitizer build
+// catches a read past its end.
+struct Alone {
+  explicit Alone(const std::string& text)
+      : bytes(std::make_unique<char[]>(text.size())), size(text.size()) {
+    std::copy(text.begin(), text.end(), bytes.get());
+  }
+  std::string_view view() const { return {bytes.get(), size}; }
+  std::unique_ptr<char[]> bytes;
+  std::size_t size;
+};
+
+// Scans `text` from a buffer of its own exact size.
 ReadyQueueScanner::Scan scanAlone(ReadyQueueScanner& scanner, const std::string& text,
                                   std::int64_t tick, bool record) {
-  const auto copy = std::make_unique<char[]>(text.size());
-  std::copy(text.begin(), text.end(), copy.get());
-  return scanner.scan(std::string_view(copy.get(), text.size()), kPrefix.size(), tick, record);
+  return scanner.scan(Alone(text).view(), kPrefix.size(), tick, record);
 }
 
 // Distinct ids from `pool` whose entries fill exactly `length` bytes, taking
@@ -308,4 +318,62 @@ TEST(ReadyQueueScanner, JudgesThePolicyAsRankingEveryEntryWould) {
   EXPECT_GT(breached, 50);
 }
 
+// Two queues compared many bytes at a time part where a byte-by-byte
+// comparison would, wherever that falls against the 16-, 64- and 256-byte
+// stretches, and read nothing past either's end.
+TEST(QueueText, TwoQueuesPartWhereTheFirstByteDiffers) {
+  for (const std::size_t size : {0u, 1u, 15u, 16u, 17u, 63u, 64u, 65u, 255u, 256u, 257u, 600u}) {
+    const std::string same = entriesOf(idsFilling(700)).substr(0, size);
+    for (std::size_t at = 0; at <= size; ++at) {
+      std::string b = same;
+      if (at < size) b[at] = '#';
+      const Alone x(same);
+      const Alone y(b);
+      EXPECT_EQ(report::sharedLength(x.view(), y.view()), at) << size;
+      // One shorter than the other: they part where the shorter ends.
+      const Alone shorter(same.substr(0, at));
+      EXPECT_EQ(report::sharedLength(x.view(), shorter.view()), at) << size;
+      EXPECT_EQ(report::sharedLength(shorter.view(), x.view()), at) << size;
+    }
+  }
+}
+
+// An entry is found only where it starts after a bar or at the start, within
+// the places looked at: never as the tail of a longer id, never past the
+// queue's end, wherever the 16-byte steps fall.
+TEST(QueueText, FindsAnEntryOnlyWhereOneStarts) {
+  const std::vector<std::uint32_t> ids = {112, 12, 2, 7, 3456, 45, 1000, 10, 100, 99999, 9, 1};
+  const std::string text = entriesOf(ids);
+  const Alone queue(text);
+  std::size_t start = 0;
+  for (const std::uint32_t id : ids) {
+    const std::string entry = entriesOf({id});
+    SCOPED_TRACE(entry);
+    EXPECT_EQ(report::findEntry(queue.view(), entry, 0, std::string_view::npos), start);
+    EXPECT_EQ(report::findEntry(queue.view(), entry, start, start), start);
+    EXPECT_EQ(report::findEntry(queue.view(), entry, start + 1, std::string_view::npos),
+              std::string_view::npos);
+    if (start > 0) {
+      EXPECT_EQ(report::findEntry(queue.view(), entry, 0, start - 1), std::string_view::npos);
+    }
+    // Its tail stands at a place where no entry starts.
+    EXPECT_EQ(report::findEntry(queue.view(), entry.substr(1), 0, std::string_view::npos),
+              std::string_view::npos);
+    start += entry.size();
+  }
+  for (const std::string absent : {" 11 |", " 999 |", " 0 |", " 99998 |"}) {
+    EXPECT_EQ(report::findEntry(queue.view(), absent, 0, std::string_view::npos),
+              std::string_view::npos)
+        << absent;
+  }
+  // The last entry found in a queue of each length, up to its last byte.
+  for (std::size_t size = 4; size <= 70; ++size) {
+    const std::string filled = entriesOf(idsFilling(size - 4)) + " 1 |";
+    if (filled.size() != size) continue;
+    const Alone alone(filled);
+    EXPECT_EQ(report::findEntry(alone.view(), " 1 |", 0, std::string_view::npos), size - 4);
+  }
+}
+
 }  // namespace
+

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "made_up_trace.h"
 #include "trace_reader.h"
 #include "write_run.h"
 
@@ -201,6 +202,16 @@ const std::vector<Mutation>& mutations() {
          s.ready.erase(s.ready.begin() + pick(random, s.ready.size()));
          return true;
        }},
+      // Under the program's rules as many entries as before, in the same
+      // bytes when ids have as many digits.
+      {"a queue entry names another process",
+       [](ShownTick& s, const TickAt& at, std::mt19937& random) {
+         if (s.ready.empty() || at.jobs.size() < 2) return false;
+         int& entry = s.ready[static_cast<std::size_t>(pick(random, s.ready.size()))];
+         const int other = 1 + pick(random, at.jobs.size() - 1);
+         entry = other < entry ? other : other + 1;
+         return true;
+       }},
       {"a queue entry is listed twice",
        [](ShownTick& s, const TickAt&, std::mt19937& random) {
          if (s.ready.empty()) return false;
@@ -335,13 +346,79 @@ std::string outcomeOf(const std::string& trace, bool plain, bool explain) {
   }
 }
 
+// A trace under the program's rules, without a heading: the listing of
+// (arrival, burst) pairs, then each tick's process and ready queue's entries
+// as written.
+std::string writtenTrace(const std::vector<std::pair<int, int>>& listing,
+                         const std::vector<std::pair<int, std::string>>& ticks) {
+  std::vector<int> left;
+  std::string out = madeUpListing("", listing, left);
+  for (const auto& [running, ready] : ticks) {
+    out += "Running Process:" + std::to_string(running) + "\n";
+    if (!ready.empty()) out += "Ready Queue: " + ready;
+    out += "\n\n";
+  }
+  return out;
+}
+
 // Only for speed, the report takes a ready queue whole where it repeats the
 // tick before's, or is that queue less its first with the policy's arrivals
-// behind it. Read so or entry by entry, every run comes to the same: every
-// policy under both rule sets, long stretches between events and idle
+// behind it, or under the program's rules is the queue two ticks before with
+// its end turned. Read so or entry by entry, every run comes to the same:
+// every policy under both rule sets, long stretches between events and idle
 // stretches, each tick changed every way there is, right after a queue
 // taken whole above all, with and without explanations.
 TEST(PolicyBreaches, QueuesTakenWholeReadAsEntryByEntry) {
+  // The session's order, as the comment above RunReader::turnedQueue() shows
+  // it: each queue from tick 2 on is the one two ticks before with its end
+  // turned, one entry left out when another process starts.
+  const std::string session =
+      chosenRunOf(Policy::kSrtf, Rules::kProgram,
+                  {{0, 1, kNoPriority}, {0, 2, kNoPriority}, {0, 2, kNoPriority},
+                   {0, 2, kNoPriority}, {0, 3, kNoPriority}, {0, 3, kNoPriority},
+                   {0, 3, kNoPriority}});
+  ASSERT_NE(session.find("Running Process:1\nReady Queue:  4 | 3 | 2 | 6 | 7 | 5 |\n\n"
+                         "Running Process:2\nReady Queue:  3 | 4 | 7 | 5 | 6 |\n\n"
+                         "Running Process:2\nReady Queue:  4 | 3 | 5 | 6 | 7 |\n\n"
+                         "Running Process:3\nReady Queue:  4 | 6 | 7 | 5 |\n\n"),
+            std::string::npos)
+      << session;
+  // Queues as the shortcut would take them were it not for what each case
+  // shows, and what the entry-by-entry reading says of them.
+  const struct {
+    std::string trace;
+    const char* found;
+  } written[] = {
+      {session, "16 ticks, 0 idle"},
+      // Tick 2: as many entries as tick 0's, turned, but 2 has finished.
+      {writtenTrace({{0, 3}, {0, 1}, {0, 2}},
+                    {{1, " 2 | 3 |"}, {2, " 1 | 3 |"}, {1, " 3 | 2 |"}}),
+       "which has finished"},
+      // Tick 2: tick 0's less 3, which runs, but 1 has not finished and 2 has.
+      {writtenTrace({{0, 3}, {0, 1}, {0, 2}, {0, 2}},
+                    {{1, " 2 | 3 | 4 |"}, {2, " 1 | 3 | 4 |"}, {3, " 2 | 4 |"}}),
+       "which has finished"},
+      // Tick 2: tick 0's less an entry as long as the running one's.
+      {writtenTrace({{0, 1}, {0, 2}, {0, 2}, {0, 2}},
+                    {{1, " 2 | 3 | 4 |"}, {2, " 3 | 4 |"}, {3, " 3 | 4 |"}}),
+       "which is running"},
+      // Tick 2: tick 0's bytes, shared up to the middle of " 13 |", then
+      // turned from " 5 |": no longer whole entries.
+      {writtenTrace({{0, 3}, {0, 2}, {0, 2}, {0, 2}, {0, 2}, {0, 2}, {0, 2}, {0, 2}, {0, 2},
+                     {0, 2}, {0, 2}, {0, 2}, {0, 2}},
+                    {{1, " 13 | 5 | 2 | 3 | 4 | 6 | 7 | 8 | 9 | 10 | 11 | 12 |"},
+                     {1, " 13 | 5 | 2 | 3 | 4 | 6 | 7 | 8 | 9 | 10 | 11 | 12 |"},
+                     {1, " 1 5 | 2 | 3 | 4 | 6 | 7 | 8 | 9 | 10 | 11 | 12 |3 |"}}),
+       "expected \" <id> |\""},
+  };
+  for (const auto& [trace, found] : written) {
+    for (const bool explain : {false, true}) {
+      const std::string plain = outcomeOf(trace, true, explain);
+      EXPECT_NE(plain.find(found), std::string::npos) << plain;
+      EXPECT_EQ(outcomeOf(trace, false, explain), plain) << trace;
+    }
+  }
+
   std::mt19937 random(20270301);
   std::vector<BreachVariant> variants = breachVariants();
   const std::size_t textbook = variants.size();

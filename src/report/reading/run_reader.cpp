@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <numeric>
 #include <optional>
 #include <string>
 
 #include "input_error.h"
+#include "queue_text.h"
 #include "run_wording.h"
 #include "trace_format.h"
 
@@ -356,7 +358,10 @@ void RunReader::readyLine(string_view text) {
   const std::int64_t tick = run_.ticks - 1;
   const string_view entries = text.substr(prefix.size());
   // A tick handed on to ticks_ has its queue's entries read (see observeTick()).
-  if (!plainQueues_ && ticks_ == nullptr && repeatedQueue(entries, tick)) return;
+  if (!plainQueues_ && ticks_ == nullptr &&
+      (repeatedQueue(entries, tick) || turnedQueue(entries, tick))) {
+    return;
+  }
   readQueue(text);
   keepQueue(entries, tick, scanner_.size());
 }
@@ -386,18 +391,19 @@ void RunReader::readyLine(string_view text) {
 // and " 3 |" is written from the policy's own queue. Any other queue is read
 // entry by entry (readQueue()), which tells what is wrong.
 bool RunReader::repeatedQueue(string_view entries, std::int64_t tick) {
-  if (lastQueueTick_ != tick - 1 || running_ == Segment::kIdle || (explain_ && dispatched_)) {
+  KeptQueue& last = queues_[lastQueue_];
+  if (last.tick != tick - 1 || running_ == Segment::kIdle || (explain_ && dispatched_)) {
     return false;
   }
-  std::size_t listed = lastQueueListed_;
-  string_view kept = lastQueue_;  // what stays of the last queue, at its end
-  string_view added;              // the entries put after it
+  std::size_t listed = last.listed;
+  string_view kept = last.text;  // what stays of the last queue, at its end
+  string_view added;             // the entries put after it
   std::string addedText;
   if (!policyRules_.active()) {
-    if (lastQueueRunner_ != running_) {
+    if (last.runner != running_) {
       // The queue's first takes the processor (its process before has
       // finished, or the count below tells otherwise).
-      if (listed == 0 || static_cast<std::uint32_t>(running_) != lastQueueFirst_ + 1) return false;
+      if (listed == 0 || static_cast<std::uint32_t>(running_) != last.first + 1) return false;
       kept.remove_prefix(kept.find('|') + 1);
       --listed;
     }
@@ -425,26 +431,123 @@ bool RunReader::repeatedQueue(string_view entries, std::int64_t tick) {
   if (judged_ && rank(standing_.least(), tickHigh(tick)) < runnerRank_) return false;
   const bool byWork = run_.rules == Rules::kTextbook &&
                       (run_.policy == Policy::kSjf || run_.policy == Policy::kSrtf);
-  if (kept.size() != lastQueue_.size() || !added.empty()) keepQueue(entries, tick, listed);
-  lastQueueTick_ = tick;
-  lastQueueRunner_ = running_;
-  if (byWork && judged_ && listed > 0) judgeTie(run_.processes[lastQueueFirst_]);
+  // Under the program's rules the queue before it is kept too (see
+  // turnedQueue()), so an unchanged queue is kept anew.
+  if (kept.size() != last.text.size() || !added.empty() || run_.rules == Rules::kProgram) {
+    keepQueue(entries, tick, listed);
+  } else {
+    last.tick = tick;
+    last.runner = running_;
+  }
+  if (byWork && judged_ && listed > 0) judgeTie(run_.processes[queues_[lastQueue_].first]);
   if (policyRules_.active()) policyRules_.seen();
   scanner_.took(listed);
   return true;
 }
 
-// Keeps the queue of tick `tick` (`listed` entries) for repeatedQueue().
+// Only for speed. Under the program's rules a ready queue's order is not
+// checked: it lists every other process with work left, each once, in any
+// order. The session's own runs list equals in an order that flips from one
+// tick to the next, and turn the group with the most time left on every tick
+// (see src/scheduler/settled_ticks.cpp), so that a queue is mostly the one
+// two ticks before with its end turned, and it is taken whole, in place of
+// reading its entries, when every check would find what it found then:
+// - The same process runs as two ticks before and as many others have work
+//   left as that queue listed: the queue lists every other process with work
+//   left, arrived or not, so none has finished since, and the queue must
+//   list the same processes. Or the process of two ticks before has
+//   finished, another runs and one fewer others have work left: the same
+//   less the one running now, which that queue listed.
+// - The entries are that queue's, whole, each once, less the running one's:
+//   a part both start with, then the running one's entry left out where it
+//   stood, then a part both start with again, then the rest turned: from one
+//   of its entries to its end, then those before it. That queue was accepted,
+//   so its entries name distinct processes, and the text of one of them
+//   (from the bar before it to its own) stands in it at one place at most.
+// - No other process ranks ahead of the running one (as in repeatedQueue()).
+// For example, under SRTF, process 1 with a burst of 1, 2 to 4 of 2 and 5 to
+// 7 of 3, all arriving at 0 (a test holds it): at tick 0, 1 runs and
+// finishes, the queue " 4 | 3 | 2 | 6 | 7 | 5 |"; tick 1, 2 runs, " 3 | 4 |
+// 7 | 5 | 6 |"; tick 2, 2 runs and finishes, " 4 | 3 | 5 | 6 | 7 |": tick
+// 0's queue with " 4 | 3 |" shared, " 2 |" left out, and " 6 | 7 | 5 |"
+// turned to start at " 5 |"; tick 3, 3 runs, " 4 | 6 | 7 | 5 |": tick 1's
+// with " 3 |" left out, " 4 |" shared and " 7 | 5 | 6 |" turned. Any other
+// queue is read entry by entry (readQueue()), which tells what is wrong.
+bool RunReader::turnedQueue(string_view entries, std::int64_t tick) {
+  // Only the program's rules keep the queue before the last (keepQueue()).
+  const KeptQueue& before = queues_[lastQueue_ ^ 1];
+  if (before.tick != tick - 2 || (explain_ && dispatched_)) return false;
+  // The running one's entry, when it is to be left out.
+  char leftOutText[24] = {};
+  string_view leftOut;
+  if (before.runner != running_) {
+    if (run_.processes[static_cast<std::size_t>(before.runner - 1)].remaining != 0) return false;
+    char* const end =
+        std::to_chars(leftOutText + 1, leftOutText + sizeof leftOutText - 2, running_).ptr;
+    leftOutText[0] = ' ';
+    end[0] = ' ';
+    end[1] = '|';
+    leftOut = string_view(leftOutText, static_cast<std::size_t>(end + 2 - leftOutText));
+  }
+  const std::int64_t listed = othersLeft_;
+  if (static_cast<std::int64_t>(before.listed) != listed + (leftOut.empty() ? 0 : 1) ||
+      entries.size() + leftOut.size() != before.text.size()) {
+    return false;
+  }
+  if (judged_ && rank(standing_.least(), tickHigh(tick)) < runnerRank_) return false;
+  string_view rest = entries;
+  string_view old = before.text;
+  // The part both start with, up to the end of an entry.
+  const auto dropShared = [&rest, &old] {
+    std::size_t shared = sharedLength(rest, old);
+    while (shared > 0 && rest[shared - 1] != '|') --shared;
+    rest.remove_prefix(shared);
+    old.remove_prefix(shared);
+  };
+  dropShared();
+  if (!leftOut.empty()) {
+    if (old.substr(0, leftOut.size()) != leftOut) return false;
+    old.remove_prefix(leftOut.size());
+    dropShared();
+  }
+  if (!rest.empty()) {
+    // The entry that starts the turned part, where it stands in `old`: near
+    // where it stood last time first.
+    const std::size_t bar = rest.find('|');
+    if (bar == string_view::npos) return false;
+    const string_view first = rest.substr(0, bar + 1);
+    constexpr std::size_t kNear = 64;
+    const std::size_t from = turnHint_ > kNear ? turnHint_ - kNear : 0;
+    std::size_t at = findEntry(old, first, from, string_view::npos);
+    if (at == string_view::npos && from > 0) at = findEntry(old, first, 0, from - 1);
+    if (at == string_view::npos) return false;
+    turnHint_ = at;
+    const std::size_t tail = old.size() - at;
+    if (std::memcmp(rest.data(), old.data() + at, tail) != 0 ||
+        std::memcmp(rest.data() + tail, old.data(), at) != 0) {
+      return false;
+    }
+  }
+  keepQueue(entries, tick, static_cast<std::size_t>(listed));
+  scanner_.took(static_cast<std::size_t>(listed));
+  return true;
+}
+
+// Keeps the queue of tick `tick` (`listed` entries) for repeatedQueue() and
+// turnedQueue(): under the program's rules in place of the one before the
+// last, else in place of the last.
 void RunReader::keepQueue(string_view entries, std::int64_t tick, std::size_t listed) {
-  lastQueue_.assign(entries.data(), entries.size());
-  lastQueueTick_ = tick;
-  lastQueueRunner_ = running_;
-  lastQueueListed_ = listed;
+  if (run_.rules == Rules::kProgram) lastQueue_ ^= 1;
+  KeptQueue& last = queues_[lastQueue_];
+  last.text.assign(entries.data(), entries.size());
+  last.tick = tick;
+  last.runner = running_;
+  last.listed = listed;
   if (listed > 0) {
     const std::optional<string_view> digits = entryDigits(entries, 0);
     std::uint32_t id = 0;
     std::from_chars(digits->data(), digits->data() + digits->size(), id);
-    lastQueueFirst_ = id - 1;
+    last.first = id - 1;
   }
 }
 

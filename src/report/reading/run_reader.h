@@ -74,6 +74,7 @@ class RunReader {
   void readyLine(std::string_view text);
   void readQueue(std::string_view text);
   bool repeatedQueue(std::string_view entries, std::int64_t tick);
+  bool turnedQueue(std::string_view entries, std::int64_t tick);
   void keepQueue(std::string_view entries, std::int64_t tick, std::size_t listed);
   void endOfListing();
   void endOfTick();
@@ -120,14 +121,23 @@ class RunReader {
   std::size_t arrived_ = 0;
   std::int64_t finished_ = 0;
 
-  // The last ready queue read whole (only for speed; see repeatedQueue()):
-  // its entries' text, its tick, that tick's process, how many entries it
-  // lists and the first one's process less one.
-  std::string lastQueue_;
-  std::int64_t lastQueueTick_ = -2;
-  int lastQueueRunner_ = 0;
-  std::size_t lastQueueListed_ = 0;
-  std::uint32_t lastQueueFirst_ = 0;
+  // A ready queue read whole (only for speed; see repeatedQueue()): its
+  // entries' text, its tick, that tick's process, how many entries it lists
+  // and the first one's process less one.
+  struct KeptQueue {
+    std::string text;
+    std::int64_t tick = std::numeric_limits<std::int64_t>::min();
+    int runner = 0;
+    std::size_t listed = 0;
+    std::uint32_t first = 0;
+  };
+  // The last queue read whole, and under the program's rules the one before
+  // it (see turnedQueue()); queues_[lastQueue_] is the last.
+  KeptQueue queues_[2];
+  std::size_t lastQueue_ = 0;
+  // Where turnedQueue() last found the entry that starts the turned part
+  // (only for speed: it looks there first).
+  std::size_t turnHint_ = 0;
   bool plainQueues_ = false;
 };
 
