@@ -344,25 +344,25 @@ TEST(QueueText, TwoQueuesPartWhereTheFirstByteDiffers) {
 TEST(QueueText, FindsAnEntryOnlyWhereOneStarts) {
   const std::vector<std::uint32_t> ids = {112, 12, 2, 7, 3456, 45, 1000, 10, 100, 99999, 9, 1};
   const std::string text = entriesOf(ids);
-  const Alone queue(text);
+  const Alone listed(text);
   std::size_t start = 0;
   for (const std::uint32_t id : ids) {
     const std::string entry = entriesOf({id});
     SCOPED_TRACE(entry);
-    EXPECT_EQ(report::findEntry(queue.view(), entry, 0, std::string_view::npos), start);
-    EXPECT_EQ(report::findEntry(queue.view(), entry, start, start), start);
-    EXPECT_EQ(report::findEntry(queue.view(), entry, start + 1, std::string_view::npos),
+    EXPECT_EQ(report::findEntry(listed.view(), entry, 0, std::string_view::npos), start);
+    EXPECT_EQ(report::findEntry(listed.view(), entry, start, start), start);
+    EXPECT_EQ(report::findEntry(listed.view(), entry, start + 1, std::string_view::npos),
               std::string_view::npos);
     if (start > 0) {
-      EXPECT_EQ(report::findEntry(queue.view(), entry, 0, start - 1), std::string_view::npos);
+      EXPECT_EQ(report::findEntry(listed.view(), entry, 0, start - 1), std::string_view::npos);
     }
     // Its tail stands at a place where no entry starts.
-    EXPECT_EQ(report::findEntry(queue.view(), entry.substr(1), 0, std::string_view::npos),
+    EXPECT_EQ(report::findEntry(listed.view(), entry.substr(1), 0, std::string_view::npos),
               std::string_view::npos);
     start += entry.size();
   }
   for (const std::string absent : {" 11 |", " 999 |", " 0 |", " 99998 |"}) {
-    EXPECT_EQ(report::findEntry(queue.view(), absent, 0, std::string_view::npos),
+    EXPECT_EQ(report::findEntry(listed.view(), absent, 0, std::string_view::npos),
               std::string_view::npos)
         << absent;
   }
@@ -376,4 +376,3 @@ TEST(QueueText, FindsAnEntryOnlyWhereOneStarts) {
 }
 
 }  // namespace
-

@@ -372,11 +372,14 @@ TEST(PolicyBreaches, QueuesTakenWholeReadAsEntryByEntry) {
   // The session's order, as the comment above RunReader::turnedQueue() shows
   // it: each queue from tick 2 on is the one two ticks before with its end
   // turned, one entry left out when another process starts.
-  const std::string session =
-      chosenRunOf(Policy::kSrtf, Rules::kProgram,
-                  {{0, 1, kNoPriority}, {0, 2, kNoPriority}, {0, 2, kNoPriority},
-                   {0, 2, kNoPriority}, {0, 3, kNoPriority}, {0, 3, kNoPriority},
-                   {0, 3, kNoPriority}});
+  const std::string session = chosenRunOf(Policy::kSrtf, Rules::kProgram,
+                                          {{0, 1, kNoPriority},
+                                           {0, 2, kNoPriority},
+                                           {0, 2, kNoPriority},
+                                           {0, 2, kNoPriority},
+                                           {0, 3, kNoPriority},
+                                           {0, 3, kNoPriority},
+                                           {0, 3, kNoPriority}});
   ASSERT_NE(session.find("Running Process:1\nReady Queue:  4 | 3 | 2 | 6 | 7 | 5 |\n\n"
                          "Running Process:2\nReady Queue:  3 | 4 | 7 | 5 | 6 |\n\n"
                          "Running Process:2\nReady Queue:  4 | 3 | 5 | 6 | 7 |\n\n"
@@ -391,8 +394,7 @@ TEST(PolicyBreaches, QueuesTakenWholeReadAsEntryByEntry) {
   } written[] = {
       {session, "16 ticks, 0 idle"},
       // Tick 2: as many entries as tick 0's, turned, but 2 has finished.
-      {writtenTrace({{0, 3}, {0, 1}, {0, 2}},
-                    {{1, " 2 | 3 |"}, {2, " 1 | 3 |"}, {1, " 3 | 2 |"}}),
+      {writtenTrace({{0, 3}, {0, 1}, {0, 2}}, {{1, " 2 | 3 |"}, {2, " 1 | 3 |"}, {1, " 3 | 2 |"}}),
        "which has finished"},
       // Tick 2: tick 0's less 3, which runs, but 1 has not finished and 2 has.
       {writtenTrace({{0, 3}, {0, 1}, {0, 2}, {0, 2}},
@@ -404,18 +406,29 @@ TEST(PolicyBreaches, QueuesTakenWholeReadAsEntryByEntry) {
        "which is running"},
       // Tick 2: tick 0's bytes, shared up to the middle of " 13 |", then
       // turned from " 5 |": no longer whole entries.
-      {writtenTrace({{0, 3}, {0, 2}, {0, 2}, {0, 2}, {0, 2}, {0, 2}, {0, 2}, {0, 2}, {0, 2},
-                     {0, 2}, {0, 2}, {0, 2}, {0, 2}},
+      {writtenTrace({{0, 3},
+                     {0, 2},
+                     {0, 2},
+                     {0, 2},
+                     {0, 2},
+                     {0, 2},
+                     {0, 2},
+                     {0, 2},
+                     {0, 2},
+                     {0, 2},
+                     {0, 2},
+                     {0, 2},
+                     {0, 2}},
                     {{1, " 13 | 5 | 2 | 3 | 4 | 6 | 7 | 8 | 9 | 10 | 11 | 12 |"},
                      {1, " 13 | 5 | 2 | 3 | 4 | 6 | 7 | 8 | 9 | 10 | 11 | 12 |"},
                      {1, " 1 5 | 2 | 3 | 4 | 6 | 7 | 8 | 9 | 10 | 11 | 12 |3 |"}}),
        "expected \" <id> |\""},
   };
-  for (const auto& [trace, found] : written) {
+  for (const auto& w : written) {
     for (const bool explain : {false, true}) {
-      const std::string plain = outcomeOf(trace, true, explain);
-      EXPECT_NE(plain.find(found), std::string::npos) << plain;
-      EXPECT_EQ(outcomeOf(trace, false, explain), plain) << trace;
+      const std::string plain = outcomeOf(w.trace, true, explain);
+      EXPECT_NE(plain.find(w.found), std::string::npos) << plain;
+      EXPECT_EQ(outcomeOf(w.trace, false, explain), plain) << w.trace;
     }
   }
 

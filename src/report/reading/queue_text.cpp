@@ -40,10 +40,11 @@ std::size_t sharedLength(std::string_view a, std::string_view b) {
   for (; at + 64 <= size; at += 64) {
     const char* const x = a.data() + at;
     const char* const y = b.data() + at;
-    const __m128i same = _mm_and_si128(
-        _mm_and_si128(_mm_cmpeq_epi8(loadBytes(x), loadBytes(y)), _mm_cmpeq_epi8(loadBytes(x + 16), loadBytes(y + 16))),
-        _mm_and_si128(_mm_cmpeq_epi8(loadBytes(x + 32), loadBytes(y + 32)),
-                      _mm_cmpeq_epi8(loadBytes(x + 48), loadBytes(y + 48))));
+    const __m128i same =
+        _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(loadBytes(x), loadBytes(y)),
+                                    _mm_cmpeq_epi8(loadBytes(x + 16), loadBytes(y + 16))),
+                      _mm_and_si128(_mm_cmpeq_epi8(loadBytes(x + 32), loadBytes(y + 32)),
+                                    _mm_cmpeq_epi8(loadBytes(x + 48), loadBytes(y + 48))));
     if (_mm_movemask_epi8(same) != 0xffff) break;
   }
   for (; at + 16 <= size; at += 16) {
@@ -74,10 +75,12 @@ std::size_t findEntry(std::string_view queue, std::string_view entry, std::size_
     const __m128i b3 = _mm_set1_epi8(entry[3]);
     for (; i <= until && i + 19 <= queue.size(); i += 16) {
       const char* const p = queue.data() + i;
-      const __m128i found =
-          _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(loadBytes(p), b0), _mm_cmpeq_epi8(loadBytes(p + 1), b1)),
-                        _mm_and_si128(_mm_cmpeq_epi8(loadBytes(p + 2), b2), _mm_cmpeq_epi8(loadBytes(p + 3), b3)));
-      for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(found)); bits != 0; bits &= bits - 1) {
+      const __m128i found = _mm_and_si128(
+          _mm_and_si128(_mm_cmpeq_epi8(loadBytes(p), b0), _mm_cmpeq_epi8(loadBytes(p + 1), b1)),
+          _mm_and_si128(_mm_cmpeq_epi8(loadBytes(p + 2), b2),
+                        _mm_cmpeq_epi8(loadBytes(p + 3), b3)));
+      for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(found)); bits != 0;
+           bits &= bits - 1) {
         const std::size_t place = i + static_cast<std::size_t>(__builtin_ctz(bits));
         if (place > until) return std::string_view::npos;
         if (at(place)) return place;

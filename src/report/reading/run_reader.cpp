@@ -8,6 +8,7 @@
 #include <numeric>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "input_error.h"
 #include "queue_text.h"
@@ -74,6 +75,25 @@ std::uint64_t tickHigh(std::int64_t tick) {
 std::uint64_t rank(std::uint64_t claim, std::uint64_t now) {
   return std::max(claim, now | (claim & 0xffffffffu));
 }
+
+// A ready queue's entry " <id> |", made without taking memory (only for
+// speed).
+class EntryText {
+ public:
+  EntryText() = default;
+  explicit EntryText(int id) {
+    bytes_[0] = ' ';
+    char* const end = std::to_chars(bytes_ + 1, bytes_ + sizeof bytes_ - 2, id).ptr;
+    end[0] = ' ';
+    end[1] = '|';
+    size_ = static_cast<std::size_t>(end + 2 - bytes_);
+  }
+  string_view view() const { return {bytes_, size_}; }
+
+ private:
+  char bytes_[16] = {};  // an int takes at most 11 bytes
+  std::size_t size_ = 0;
+};
 
 // Above every rank: an arrival takes at most 31 bits.
 constexpr std::uint64_t kUnranked = std::numeric_limits<std::uint64_t>::max();
@@ -359,7 +379,8 @@ void RunReader::readyLine(string_view text) {
   const string_view entries = text.substr(prefix.size());
   // A tick handed on to ticks_ has its queue's entries read (see observeTick()).
   if (!plainQueues_ && ticks_ == nullptr &&
-      (repeatedQueue(entries, tick) || turnedQueue(entries, tick))) {
+      (repeatedQueue(entries, tick) ||
+       (run_.rules == Rules::kProgram && turnedQueue(entries, tick)))) {
     return;
   }
   readQueue(text);
@@ -391,7 +412,7 @@ void RunReader::readyLine(string_view text) {
 // and " 3 |" is written from the policy's own queue. Any other queue is read
 // entry by entry (readQueue()), which tells what is wrong.
 bool RunReader::repeatedQueue(string_view entries, std::int64_t tick) {
-  KeptQueue& last = queues_[lastQueue_];
+  KeptQueue& last = lastQueue_;
   if (last.tick != tick - 1 || running_ == Segment::kIdle || (explain_ && dispatched_)) {
     return false;
   }
@@ -439,7 +460,7 @@ bool RunReader::repeatedQueue(string_view entries, std::int64_t tick) {
     last.tick = tick;
     last.runner = running_;
   }
-  if (byWork && judged_ && listed > 0) judgeTie(run_.processes[queues_[lastQueue_].first]);
+  if (byWork && judged_ && listed > 0) judgeTie(run_.processes[lastQueue_.first]);
   if (policyRules_.active()) policyRules_.seen();
   scanner_.took(listed);
   return true;
@@ -474,21 +495,14 @@ bool RunReader::repeatedQueue(string_view entries, std::int64_t tick) {
 // with " 3 |" left out, " 4 |" shared and " 7 | 5 | 6 |" turned. Any other
 // queue is read entry by entry (readQueue()), which tells what is wrong.
 bool RunReader::turnedQueue(string_view entries, std::int64_t tick) {
-  // Only the program's rules keep the queue before the last (keepQueue()).
-  const KeptQueue& before = queues_[lastQueue_ ^ 1];
+  const KeptQueue& before = queueBefore_;
   if (before.tick != tick - 2 || (explain_ && dispatched_)) return false;
-  // The running one's entry, when it is to be left out.
-  char leftOutText[24] = {};
-  string_view leftOut;
+  EntryText leftOutText;  // the running one's entry, when it is to be left out
   if (before.runner != running_) {
     if (run_.processes[static_cast<std::size_t>(before.runner - 1)].remaining != 0) return false;
-    char* const end =
-        std::to_chars(leftOutText + 1, leftOutText + sizeof leftOutText - 2, running_).ptr;
-    leftOutText[0] = ' ';
-    end[0] = ' ';
-    end[1] = '|';
-    leftOut = string_view(leftOutText, static_cast<std::size_t>(end + 2 - leftOutText));
+    leftOutText = EntryText(running_);
   }
+  const string_view leftOut = leftOutText.view();
   const std::int64_t listed = othersLeft_;
   if (static_cast<std::int64_t>(before.listed) != listed + (leftOut.empty() ? 0 : 1) ||
       entries.size() + leftOut.size() != before.text.size()) {
@@ -537,8 +551,15 @@ bool RunReader::turnedQueue(string_view entries, std::int64_t tick) {
 // turnedQueue(): under the program's rules in place of the one before the
 // last, else in place of the last.
 void RunReader::keepQueue(string_view entries, std::int64_t tick, std::size_t listed) {
-  if (run_.rules == Rules::kProgram) lastQueue_ ^= 1;
-  KeptQueue& last = queues_[lastQueue_];
+  if (run_.rules == Rules::kProgram) {
+    // The last becomes the one before; its text's room is kept for the next.
+    lastQueue_.text.swap(queueBefore_.text);
+    std::swap(lastQueue_.tick, queueBefore_.tick);
+    std::swap(lastQueue_.runner, queueBefore_.runner);
+    std::swap(lastQueue_.listed, queueBefore_.listed);
+    std::swap(lastQueue_.first, queueBefore_.first);
+  }
+  KeptQueue& last = lastQueue_;
   last.text.assign(entries.data(), entries.size());
   last.tick = tick;
   last.runner = running_;

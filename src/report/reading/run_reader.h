@@ -132,9 +132,9 @@ class RunReader {
     std::uint32_t first = 0;
   };
   // The last queue read whole, and under the program's rules the one before
-  // it (see turnedQueue()); queues_[lastQueue_] is the last.
-  KeptQueue queues_[2];
-  std::size_t lastQueue_ = 0;
+  // it (see turnedQueue()).
+  KeptQueue lastQueue_;
+  KeptQueue queueBefore_;
   // Where turnedQueue() last found the entry that starts the turned part
   // (only for speed: it looks there first).
   std::size_t turnHint_ = 0;
