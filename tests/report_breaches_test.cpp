@@ -396,10 +396,13 @@ TEST(PolicyBreaches, QueuesTakenWholeReadAsEntryByEntry) {
       // Tick 2: as many entries as tick 0's, turned, but 2 has finished.
       {writtenTrace({{0, 3}, {0, 1}, {0, 2}}, {{1, " 2 | 3 |"}, {2, " 1 | 3 |"}, {1, " 3 | 2 |"}}),
        "which has finished"},
-      // Tick 2: tick 0's less 3, which runs, but 1 has not finished and 2 has.
-      {writtenTrace({{0, 3}, {0, 1}, {0, 2}, {0, 2}},
-                    {{1, " 2 | 3 | 4 |"}, {2, " 1 | 3 | 4 |"}, {3, " 2 | 4 |"}}),
-       "which has finished"},
+      // Tick 2: tick 0's less 2, but 2, which ran tick 1, has not finished.
+      {writtenTrace({{0, 3}, {0, 2}, {0, 2}}, {{1, " 2 | 3 |"}, {2, " 1 | 3 |"}, {1, " 3 |"}}),
+       "but 2 other processes have work left"},
+      // Tick 2: tick 0's less 2, which runs, but 1, which ran before it, has
+      // not finished.
+      {writtenTrace({{0, 3}, {0, 2}, {0, 2}}, {{1, " 2 | 3 |"}, {1, " 2 | 3 |"}, {2, " 3 |"}}),
+       "but 2 other processes have work left"},
       // Tick 2: tick 0's less an entry as long as the running one's.
       {writtenTrace({{0, 1}, {0, 2}, {0, 2}, {0, 2}},
                     {{1, " 2 | 3 | 4 |"}, {2, " 3 | 4 |"}, {3, " 3 | 4 |"}}),

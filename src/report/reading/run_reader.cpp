@@ -473,18 +473,18 @@ bool RunReader::repeatedQueue(string_view entries, std::int64_t tick) {
 // (see src/scheduler/settled_ticks.cpp), so that a queue is mostly the one
 // two ticks before with its end turned, and it is taken whole, in place of
 // reading its entries, when every check would find what it found then:
-// - The same process runs as two ticks before and as many others have work
-//   left as that queue listed: the queue lists every other process with work
-//   left, arrived or not, so none has finished since, and the queue must
-//   list the same processes. Or the process of two ticks before has
-//   finished, another runs and one fewer others have work left: the same
-//   less the one running now, which that queue listed.
-// - The entries are that queue's, whole, each once, less the running one's:
-//   a part both start with, then the running one's entry left out where it
-//   stood, then a part both start with again, then the rest turned: from one
-//   of its entries to its end, then those before it. That queue was accepted,
-//   so its entries name distinct processes, and the text of one of them
-//   (from the bar before it to its own) stands in it at one place at most.
+// - The queue lists every other process with work left, arrived or not, and
+//   only the processes of the two ticks since can have finished. So it must
+//   list what that queue listed less the one running now, and less the
+//   process of the tick before when that one has finished; and when another
+//   runs now than two ticks before, the process of two ticks before must
+//   have finished (that queue did not list it).
+// - The entries are that queue's, whole, each once, less those: a part both
+//   start with, then one left out where it stood, then a part both start
+//   with again, and so on, then the rest turned: from one of its entries to
+//   its end, then those before it. That queue was accepted, so its entries
+//   name distinct processes, and the text of one of them (from the bar
+//   before it to its own) stands in it at one place at most.
 // - No other process ranks ahead of the running one (as in repeatedQueue()).
 // For example, under SRTF, process 1 with a burst of 1, 2 to 4 of 2 and 5 to
 // 7 of 3, all arriving at 0 (a test holds it): at tick 0, 1 runs and
@@ -497,17 +497,26 @@ bool RunReader::repeatedQueue(string_view entries, std::int64_t tick) {
 bool RunReader::turnedQueue(string_view entries, std::int64_t tick) {
   const KeptQueue& before = queueBefore_;
   if (before.tick != tick - 2 || (explain_ && dispatched_)) return false;
-  EntryText leftOutText;  // the running one's entry, when it is to be left out
+  // The entries to leave out: the running one's, and that of the process
+  // of the tick before when it has finished since (only the two ticks'
+  // processes may have).
+  const int between = lastQueue_.runner;  // lastQueue_ is the tick before's
+  EntryText leftOut[2];
+  std::size_t leaving = 0;
+  std::size_t leftOutSize = 0;
+  const auto leave = [&](int id) {
+    leftOut[leaving] = EntryText(id);
+    leftOutSize += leftOut[leaving++].view().size();
+  };
   if (before.runner != running_) {
     if (run_.processes[static_cast<std::size_t>(before.runner - 1)].remaining != 0) return false;
-    leftOutText = EntryText(running_);
+    leave(running_);
   }
-  const string_view leftOut = leftOutText.view();
-  const std::int64_t listed = othersLeft_;
-  if (static_cast<std::int64_t>(before.listed) != listed + (leftOut.empty() ? 0 : 1) ||
-      entries.size() + leftOut.size() != before.text.size()) {
-    return false;
+  if (between != before.runner && between != running_ &&
+      run_.processes[static_cast<std::size_t>(between - 1)].remaining == 0) {
+    leave(between);
   }
+  if (entries.size() + leftOutSize != before.text.size()) return false;
   if (judged_ && rank(standing_.least(), tickHigh(tick)) < runnerRank_) return false;
   string_view rest = entries;
   string_view old = before.text;
@@ -519,9 +528,13 @@ bool RunReader::turnedQueue(string_view entries, std::int64_t tick) {
     old.remove_prefix(shared);
   };
   dropShared();
-  if (!leftOut.empty()) {
-    if (old.substr(0, leftOut.size()) != leftOut) return false;
-    old.remove_prefix(leftOut.size());
+  // Each entry left out where `old` goes on with it.
+  for (std::size_t left = leaving; left > 0;) {
+    std::size_t i = 0;
+    while (i < left && old.substr(0, leftOut[i].view().size()) != leftOut[i].view()) ++i;
+    if (i == left) return false;
+    old.remove_prefix(leftOut[i].view().size());
+    std::swap(leftOut[i], leftOut[--left]);
     dropShared();
   }
   if (!rest.empty()) {
@@ -542,8 +555,9 @@ bool RunReader::turnedQueue(string_view entries, std::int64_t tick) {
       return false;
     }
   }
-  keepQueue(entries, tick, static_cast<std::size_t>(listed));
-  scanner_.took(static_cast<std::size_t>(listed));
+  const auto listed = static_cast<std::size_t>(othersLeft_);
+  keepQueue(entries, tick, listed);
+  scanner_.took(listed);
   return true;
 }
 
