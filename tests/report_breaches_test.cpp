@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "explain.h"
 #include "trace_reader.h"
 #include "write_run.h"
 
@@ -309,7 +310,8 @@ TEST(PolicyBreaches, ATraceWithOneTickChangedIsRefusedAtThatTick) {
 
 // What reading `trace` comes to, as text: the message and line of the fault
 // it is refused at, or what the run keeps of every process, segment and
-// dispatch. `plain` reads every ready queue entry by entry.
+// dispatch, and with `explain` every event as --explain tells it. `plain`
+// reads every ready queue entry by entry.
 std::string outcomeOf(const std::string& trace, bool plain, bool explain) {
   report::TraceReader reader(explain);
   reader.readEveryQueue(plain);
@@ -328,6 +330,11 @@ std::string outcomeOf(const std::string& trace, bool plain, bool explain) {
       out += fmt::format("\n{} {}/{} {}:", d.left, d.previous.id, d.previous.left, d.waiting);
       for (const report::Claim& c : d.shown) out += fmt::format(" {}/{}", c.id, c.left);
       out += fmt::format(" {}/{} {}", d.rival.id, d.rival.left, d.rivalArrival);
+    }
+    if (explain) {
+      report::forEachEvent(run, [&](const report::Event& e) {
+        out += fmt::format("\ntick {}: {}", e.tick, report::describe(run, e));
+      });
     }
     return out;
   } catch (const report::InputError& e) {
