@@ -381,6 +381,9 @@ void RunReader::readyLine(string_view text) {
 // - It lists as many as have work left besides the running process (an
 //   arrival under the textbook's rules adds one), no other process ranks
 //   ahead of the running one, and ties are judged on its first entry.
+// - A dispatch to explain is taken whole under FCFS, round robin and priority
+//   only, where the policy's own queue holds the entries its record needs
+//   (explainTaken()).
 // For example, round robin with a quantum of 1: at tick 7, 3 runs and the
 // queue is " 1 | 2 |"; at tick 8 the policy moves 1 to the processor and 3 to
 // the back, so " 2 | 3 |" is taken whole: " 2 |" is the tail of tick 7's text
@@ -456,6 +459,9 @@ void RunReader::explainTaken(std::size_t listed) {
     return run_.processes[static_cast<std::size_t>(id - 1)];
   };
   d.waiting = static_cast<int>(listed);
+  // The queue holds just the `listed` entries (see PolicyRules::shiftedOnly());
+  // never read past it all the same.
+  listed = std::min(listed, queue.size());
   for (std::size_t i = 0; i < std::min(listed, Dispatch::kShown); ++i) {
     const ProcessRun& p = processOf(queue[i]);
     d.shown[i] = {p.id, p.remaining};
