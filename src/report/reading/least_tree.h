@@ -30,11 +30,11 @@ class LeastTree {
   // The least of every value but the i-th: the least of the siblings met on
   // the walk from its leaf to the root.
   std::uint64_t leastBesides(std::size_t i) const {
-    std::uint64_t least = kNone;
+    std::uint64_t found = kNone;
     for (std::size_t node = count_ + i; node > 1; node /= 2) {
-      least = std::min(least, nodes_[node ^ 1]);
+      found = std::min(found, nodes_[node ^ 1]);
     }
-    return least;
+    return found;
   }
 
   void set(std::size_t i, std::uint64_t value) {
