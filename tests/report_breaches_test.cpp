@@ -97,9 +97,14 @@ struct TickedTrace {
 
   // The trace with tick `t` shown as `shown`: its two first lines rewritten.
   std::string with(std::size_t t, const ShownTick& shown) const {
+    return text.substr(0, starts[first + 3 * t]) + tailWith(t, shown);
+  }
+
+  // The same from tick `t` on: what follows head(t).
+  std::string tailWith(std::size_t t, const ShownTick& shown) const {
     const std::size_t at = first + 3 * t;
-    std::string out = text.substr(0, starts[at]);
-    out += shown.running == 0 ? "Idle" : "Running Process:" + std::to_string(shown.running);
+    std::string out =
+        shown.running == 0 ? "Idle" : "Running Process:" + std::to_string(shown.running);
     out += '\n';
     if (!shown.ready.empty()) {
       out += "Ready Queue: ";
@@ -107,6 +112,11 @@ struct TickedTrace {
     }
     out += text.substr(starts[at + 2] - 1);
     return out;
+  }
+
+  // The trace's lines before tick `t` (t = ticks.size(): before what ends it).
+  std::string_view head(std::size_t t) const {
+    return std::string_view(text).substr(0, starts[first + 3 * t]);
   }
 
   // The 1-based number of tick `t`'s first line.
@@ -308,15 +318,13 @@ TEST(PolicyBreaches, ATraceWithOneTickChangedIsRefusedAtThatTick) {
   }
 }
 
-// What reading `trace` comes to, as text: the message and line of the fault
-// it is refused at, or what the run keeps of every process, segment and
-// dispatch, and with `explain` every event as --explain tells it. `plain`
-// reads every ready queue entry by entry.
-std::string outcomeOf(const std::string& trace, bool plain, bool explain) {
-  report::TraceReader reader(explain);
-  reader.readEveryQueue(plain);
+// What reading a trace comes to, as text, when `reader` has read its head
+// and `rest` follows: the message and line of the fault it is refused at, or
+// what the run keeps of every process, segment and dispatch, and with
+// `explain` every event as --explain tells it.
+std::string outcomeOf(report::TraceReader reader, std::string_view rest, bool explain) {
   try {
-    reader.feed(trace);
+    reader.feed(rest);
     const report::RunSummary run = reader.finish();
     std::string out = fmt::format("{} ticks, {} idle\n", run.ticks, run.idleTicks);
     for (const report::ProcessRun& p : run.processes) {
@@ -373,21 +381,49 @@ TEST(PolicyBreaches, QueuesTakenWholeReadAsEntryByEntry) {
         const int id = ticked.ticks[t].running;
         if (id != 0) done[static_cast<std::size_t>(id - 1)] = static_cast<int>(t) + 1;
       }
-      std::vector<std::string> changed = {trace};
+      // Each changed trace shares the head before its changed tick with the
+      // trace itself, so the readers that read that head are copied rather
+      // than made to read it again (test time only): the entry-by-entry
+      // readers, then those that take queues whole, without and with
+      // explanations.
+      std::vector<report::TraceReader> heads;
+      for (const bool plain : {true, false}) {
+        for (const bool explain : {false, true}) {
+          heads.emplace_back(explain);
+          heads.back().readEveryQueue(plain);
+          heads.back().feed(ticked.head(0));
+        }
+      }
+      // Whether the trace whose `rest` follows the heads read reads alike
+      // both ways; when not, says so with the whole trace, `text()`.
+      const auto alike = [&](std::string_view rest, const auto& text) {
+        for (std::size_t h = 0; h < 2; ++h) {
+          const bool explain = h == 1;
+          const std::string plain = outcomeOf(heads[h], rest, explain);
+          const std::string taken = outcomeOf(heads[2 + h], rest, explain);
+          if (taken != plain) {
+            ADD_FAILURE() << variant.name << "\n"
+                          << taken << "\n  instead of\n"
+                          << plain << "\n"
+                          << text();
+            return false;
+          }
+        }
+        return true;
+      };
       for (std::size_t t = 0; t < ticked.ticks.size(); ++t) {
         for (const Mutation& m : mutations()) {
           ShownTick shown = ticked.ticks[t];
-          if (m.apply(shown, {jobs, ticked.ticks, t, done}, random)) {
-            changed.push_back(ticked.with(t, shown));
+          if (m.apply(shown, {jobs, ticked.ticks, t, done}, random) &&
+              !alike(ticked.tailWith(t, shown), [&] { return ticked.with(t, shown); })) {
+            return;
           }
         }
+        const std::string_view tick = ticked.head(t + 1).substr(ticked.head(t).size());
+        for (report::TraceReader& head : heads) head.feed(tick);
       }
-      for (const std::string& text : changed) {
-        for (const bool explain : {false, true}) {
-          const std::string plain = outcomeOf(text, true, explain);
-          ASSERT_EQ(outcomeOf(text, false, explain), plain) << variant.name << "\n" << text;
-        }
-      }
+      const std::size_t read = ticked.head(ticked.ticks.size()).size();
+      if (!alike(std::string_view(trace).substr(read), [&] { return trace; })) return;
     }
   }
 }
