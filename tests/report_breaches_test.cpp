@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "explain.h"
 #include "trace_reader.h"
 #include "write_run.h"
 
@@ -319,8 +320,9 @@ TEST(PolicyBreaches, ATraceWithOneTickChangedIsRefusedAtThatTick) {
 
 // What reading a trace comes to, as text, when `reader` has read its head
 // and `rest` follows: the message and line of the fault it is refused at, or
-// what the run keeps of every process, segment and dispatch.
-std::string outcomeOf(report::TraceReader reader, std::string_view rest) {
+// what the run keeps of every process, segment and dispatch, and with
+// `explain` every event as --explain tells it.
+std::string outcomeOf(report::TraceReader reader, std::string_view rest, bool explain) {
   try {
     reader.feed(rest);
     const report::RunSummary run = reader.finish();
@@ -336,6 +338,11 @@ std::string outcomeOf(report::TraceReader reader, std::string_view rest) {
       out += fmt::format("\n{} {}/{} {}:", d.left, d.previous.id, d.previous.left, d.waiting);
       for (const report::Claim& c : d.shown) out += fmt::format(" {}/{}", c.id, c.left);
       out += fmt::format(" {}/{} {}", d.rival.id, d.rival.left, d.rivalArrival);
+    }
+    if (explain) {
+      report::forEachEvent(run, [&](const report::Event& e) {
+        out += fmt::format("\ntick {}: {}", e.tick, report::describe(run, e));
+      });
     }
     return out;
   } catch (const report::InputError& e) {
@@ -391,8 +398,9 @@ TEST(PolicyBreaches, QueuesTakenWholeReadAsEntryByEntry) {
       // both ways; when not, says so with the whole trace, `text()`.
       const auto alike = [&](std::string_view rest, const auto& text) {
         for (std::size_t h = 0; h < 2; ++h) {
-          const std::string plain = outcomeOf(heads[h], rest);
-          const std::string taken = outcomeOf(heads[2 + h], rest);
+          const bool explain = h == 1;
+          const std::string plain = outcomeOf(heads[h], rest, explain);
+          const std::string taken = outcomeOf(heads[2 + h], rest, explain);
           if (taken != plain) {
             ADD_FAILURE() << variant.name << "\n"
                           << taken << "\n  instead of\n"
