@@ -485,6 +485,9 @@ TEST(ClassGrade, GradesWhatItCanAndListsTheRestWithTheirReasons) {
   writeFile(answers + "/9.csv", readFile(set + "/keys/1.csv"));
   writeFile(answers + "/notes.txt", "late: 5\n");
   writeFile(answers + "/.hidden.csv", "");
+  // A file that cannot be opened (a link to nothing) is told, and graded as
+  // no answers at all.
+  ASSERT_EQ(std::system(("ln -s '" + answers + "/gone' '" + answers + "/5.csv'").c_str()), 0);
 
   const Result graded = run(kClass + " grade '" + set + "' '" + answers + "'");
   EXPECT_EQ(graded.status, 1);
@@ -504,6 +507,7 @@ TEST(ClassGrade, GradesWhatItCanAndListsTheRestWithTheirReasons) {
   for (const std::string& line : {
            "scheduler-class: " + answers + "/4.csv:2: P1 completion: \"x\" is not a number\n",
            "scheduler-class: " + answers + "/6.csv: a folder, not an answer file\n",
+           "scheduler-class: cannot open " + answers + "/5.csv: No such file or directory\n",
            "scheduler-class: " + answers + "/9.csv: no exercise of the set is labelled \"9\"\n",
            "scheduler-class: " + answers + "/notes.txt: not an answer file: expected LABEL.csv\n",
            std::string("Graded 3 answer files for 6 exercises: mean 63.2%, lowest 0.0% (3).\n"
@@ -515,8 +519,8 @@ TEST(ClassGrade, GradesWhatItCanAndListsTheRestWithTheirReasons) {
   EXPECT_EQ(err.find("hidden"), std::string::npos);
 
   // Into a file, written whole; every file graded gives status 0.
-  ASSERT_EQ(std::system(("rm -r '" + answers + "/4.csv' '" + answers + "/6.csv' '" + answers +
-                         "/9.csv' '" + answers + "/notes.txt'")
+  ASSERT_EQ(std::system(("rm -r '" + answers + "/4.csv' '" + answers + "/5.csv' '" + answers +
+                         "/6.csv' '" + answers + "/9.csv' '" + answers + "/notes.txt'")
                             .c_str()),
             0);
   const Result toFile =

@@ -78,7 +78,7 @@ std::string runIn(const std::string& folder, const std::string& command) {
 }  // namespace
 
 TEST(DocumentExamples, EverySessionShownWritesWhatItShows) {
-  for (const char* document : {"README.md", "docs/formats.md"}) {
+  for (const char* document : {"README.md", "docs/formats.md", "docs/teaching.md"}) {
     const std::string text = readFile(std::string(SOURCE_DIR) + "/" + document);
     ASSERT_FALSE(text.empty()) << document;
     const std::vector<Example> examples = examplesOf(text);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 
+#include "least_tree.h"
 #include "made_up_trace.h"
 #include "queue_text.h"
 #include "ready_queue_scanner.h"
@@ -334,6 +335,32 @@ TEST(QueueText, TwoQueuesPartWhereTheFirstByteDiffers) {
       const Alone shorter(same.substr(0, at));
       EXPECT_EQ(report::sharedLength(x.view(), shorter.view()), at) << size;
       EXPECT_EQ(report::sharedLength(shorter.view(), x.view()), at) << size;
+    }
+  }
+}
+
+// The least of every value but one, as a dispatch's rival is found with the
+// running process set aside: against the plain minimum, for trees of every
+// size up to 9 (most not a power of two, so leaves lie at two depths), as
+// values change and some go (kNone), ties among them.
+TEST(LeastTree, LeastBesidesOneIsTheLeastOfTheOthers) {
+  std::mt19937 random(20270412);
+  for (std::size_t count = 1; count <= 9; ++count) {
+    std::vector<std::uint64_t> values(count);
+    for (std::uint64_t& v : values) v = std::uniform_int_distribution<std::uint64_t>(0, 5)(random);
+    report::LeastTree tree(count, [&values](std::size_t i) { return values[i]; });
+    for (int change = 0; change < 20; ++change) {
+      for (std::size_t i = 0; i < count; ++i) {
+        std::uint64_t others = report::LeastTree::kNone;
+        for (std::size_t j = 0; j < count; ++j) {
+          if (j != i) others = std::min(others, values[j]);
+        }
+        ASSERT_EQ(tree.leastBesides(i), others) << count << " values, besides " << i;
+      }
+      const std::size_t at = std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+      values[at] = change % 4 == 3 ? report::LeastTree::kNone
+                                   : std::uniform_int_distribution<std::uint64_t>(0, 5)(random);
+      tree.set(at, values[at]);
     }
   }
 }

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "explain.h"
 #include "made_up_trace.h"
 #include "trace_reader.h"
 #include "write_run.h"
@@ -97,9 +98,14 @@ struct TickedTrace {
 
   // The trace with tick `t` shown as `shown`: its two first lines rewritten.
   std::string with(std::size_t t, const ShownTick& shown) const {
+    return text.substr(0, starts[first + 3 * t]) + tailWith(t, shown);
+  }
+
+  // The same from tick `t` on: what follows head(t).
+  std::string tailWith(std::size_t t, const ShownTick& shown) const {
     const std::size_t at = first + 3 * t;
-    std::string out = text.substr(0, starts[at]);
-    out += shown.running == 0 ? "Idle" : "Running Process:" + std::to_string(shown.running);
+    std::string out =
+        shown.running == 0 ? "Idle" : "Running Process:" + std::to_string(shown.running);
     out += '\n';
     if (!shown.ready.empty()) {
       out += "Ready Queue: ";
@@ -107,6 +113,11 @@ struct TickedTrace {
     }
     out += text.substr(starts[at + 2] - 1);
     return out;
+  }
+
+  // The trace's lines before tick `t` (t = ticks.size(): before what ends it).
+  std::string_view head(std::size_t t) const {
+    return std::string_view(text).substr(0, starts[first + 3 * t]);
   }
 
   // The 1-based number of tick `t`'s first line.
@@ -318,14 +329,13 @@ TEST(PolicyBreaches, ATraceWithOneTickChangedIsRefusedAtThatTick) {
   }
 }
 
-// What reading `trace` comes to, as text: the message and line of the fault
-// it is refused at, or what the run keeps of every process, segment and
-// dispatch. `plain` reads every ready queue entry by entry.
-std::string outcomeOf(const std::string& trace, bool plain, bool explain) {
-  report::TraceReader reader(explain);
-  reader.readEveryQueue(plain);
+// What reading a trace comes to, as text, when `reader` has read its head
+// and `rest` follows: the message and line of the fault it is refused at, or
+// what the run keeps of every process, segment and dispatch, and with
+// `explain` every event as --explain tells it.
+std::string outcomeOf(report::TraceReader reader, std::string_view rest, bool explain) {
   try {
-    reader.feed(trace);
+    reader.feed(rest);
     const report::RunSummary run = reader.finish();
     std::string out = fmt::format("{} ticks, {} idle\n", run.ticks, run.idleTicks);
     for (const report::ProcessRun& p : run.processes) {
@@ -339,6 +349,11 @@ std::string outcomeOf(const std::string& trace, bool plain, bool explain) {
       out += fmt::format("\n{} {}/{} {}:", d.left, d.previous.id, d.previous.left, d.waiting);
       for (const report::Claim& c : d.shown) out += fmt::format(" {}/{}", c.id, c.left);
       out += fmt::format(" {}/{} {}", d.rival.id, d.rival.left, d.rivalArrival);
+    }
+    if (explain) {
+      report::forEachEvent(run, [&](const report::Event& e) {
+        out += fmt::format("\ntick {}: {}", e.tick, report::describe(run, e));
+      });
     }
     return out;
   } catch (const report::InputError& e) {
@@ -388,6 +403,8 @@ TEST(PolicyBreaches, QueuesTakenWholeReadAsEntryByEntry) {
       << session;
   // Queues as the shortcut would take them were it not for what each case
   // shows, and what the entry-by-entry reading says of them.
+  std::vector<std::pair<int, int>> thirteen(13, {0, 2});
+  thirteen[0] = {0, 3};
   const struct {
     std::string trace;
     const char* found;
@@ -409,29 +426,18 @@ TEST(PolicyBreaches, QueuesTakenWholeReadAsEntryByEntry) {
        "which is running"},
       // Tick 2: tick 0's bytes, shared up to the middle of " 13 |", then
       // turned from " 5 |": no longer whole entries.
-      {writtenTrace({{0, 3},
-                     {0, 2},
-                     {0, 2},
-                     {0, 2},
-                     {0, 2},
-                     {0, 2},
-                     {0, 2},
-                     {0, 2},
-                     {0, 2},
-                     {0, 2},
-                     {0, 2},
-                     {0, 2},
-                     {0, 2}},
-                    {{1, " 13 | 5 | 2 | 3 | 4 | 6 | 7 | 8 | 9 | 10 | 11 | 12 |"},
-                     {1, " 13 | 5 | 2 | 3 | 4 | 6 | 7 | 8 | 9 | 10 | 11 | 12 |"},
-                     {1, " 1 5 | 2 | 3 | 4 | 6 | 7 | 8 | 9 | 10 | 11 | 12 |3 |"}}),
+      {writtenTrace(thirteen, {{1, " 13 | 5 | 2 | 3 | 4 | 6 | 7 | 8 | 9 | 10 | 11 | 12 |"},
+                               {1, " 13 | 5 | 2 | 3 | 4 | 6 | 7 | 8 | 9 | 10 | 11 | 12 |"},
+                               {1, " 1 5 | 2 | 3 | 4 | 6 | 7 | 8 | 9 | 10 | 11 | 12 |3 |"}}),
        "expected \" <id> |\""},
   };
   for (const auto& w : written) {
     for (const bool explain : {false, true}) {
-      const std::string plain = outcomeOf(w.trace, true, explain);
+      report::TraceReader entryByEntry(explain);
+      entryByEntry.readEveryQueue(true);
+      const std::string plain = outcomeOf(entryByEntry, w.trace, explain);
       EXPECT_NE(plain.find(w.found), std::string::npos) << plain;
-      EXPECT_EQ(outcomeOf(w.trace, false, explain), plain) << w.trace;
+      EXPECT_EQ(outcomeOf(report::TraceReader(explain), w.trace, explain), plain) << w.trace;
     }
   }
 
@@ -459,21 +465,49 @@ TEST(PolicyBreaches, QueuesTakenWholeReadAsEntryByEntry) {
         const int id = ticked.ticks[t].running;
         if (id != 0) done[static_cast<std::size_t>(id - 1)] = static_cast<int>(t) + 1;
       }
-      std::vector<std::string> changed = {trace};
+      // Each changed trace shares the head before its changed tick with the
+      // trace itself, so the readers that read that head are copied rather
+      // than made to read it again (test time only): the entry-by-entry
+      // readers, then those that take queues whole, without and with
+      // explanations.
+      std::vector<report::TraceReader> heads;
+      for (const bool plain : {true, false}) {
+        for (const bool explain : {false, true}) {
+          heads.emplace_back(explain);
+          heads.back().readEveryQueue(plain);
+          heads.back().feed(ticked.head(0));
+        }
+      }
+      // Whether the trace whose `rest` follows the heads read reads alike
+      // both ways; when not, says so with the whole trace, `text()`.
+      const auto alike = [&](std::string_view rest, const auto& text) {
+        for (std::size_t h = 0; h < 2; ++h) {
+          const bool explain = h == 1;
+          const std::string plain = outcomeOf(heads[h], rest, explain);
+          const std::string taken = outcomeOf(heads[2 + h], rest, explain);
+          if (taken != plain) {
+            ADD_FAILURE() << variant.name << "\n"
+                          << taken << "\n  instead of\n"
+                          << plain << "\n"
+                          << text();
+            return false;
+          }
+        }
+        return true;
+      };
       for (std::size_t t = 0; t < ticked.ticks.size(); ++t) {
         for (const Mutation& m : mutations()) {
           ShownTick shown = ticked.ticks[t];
-          if (m.apply(shown, {jobs, ticked.ticks, t, done}, random)) {
-            changed.push_back(ticked.with(t, shown));
+          if (m.apply(shown, {jobs, ticked.ticks, t, done}, random) &&
+              !alike(ticked.tailWith(t, shown), [&] { return ticked.with(t, shown); })) {
+            return;
           }
         }
+        const std::string_view tick = ticked.head(t + 1).substr(ticked.head(t).size());
+        for (report::TraceReader& head : heads) head.feed(tick);
       }
-      for (const std::string& text : changed) {
-        for (const bool explain : {false, true}) {
-          const std::string plain = outcomeOf(text, true, explain);
-          ASSERT_EQ(outcomeOf(text, false, explain), plain) << variant.name << "\n" << text;
-        }
-      }
+      const std::size_t read = ticked.head(ticked.ticks.size()).size();
+      if (!alike(std::string_view(trace).substr(read), [&] { return trace; })) return;
     }
   }
 }

@@ -202,7 +202,7 @@ std::string dispatched(const RunSummary& run, const Event& e) {
       text = self + (p.firstRun == e.tick ? " starts" : " resumes");
       break;
     case DispatchKind::kPreemption:
-      text = fmt::format("{} takes over from {}", self, claimed(policy, d.previous));
+      text = self + " takes over from " + claimed(policy, d.previous);
       break;
   }
   text += ": ";
@@ -211,9 +211,15 @@ std::string dispatched(const RunSummary& run, const Event& e) {
   if ((byQueue || byPriority) && d.rival.id != 0) {
     // These policies choose by the ready queue's order, not by work left.
     if (policy == Policy::kRoundRobin && kindOf(d) == DispatchKind::kPreemption) {
-      text += fmt::format("the quantum of {} ran out for {}, and {} is first in the ready queue",
-                          counted(run.settings.quantum, "tick", "ticks"), label(d.previous.id),
-                          label(p.id));
+      // Written for every tick under a quantum of 1: put together by hand
+      // (only for speed).
+      text += "the quantum of ";
+      text += counted(run.settings.quantum, "tick", "ticks");
+      text += " ran out for ";
+      text += label(d.previous.id);
+      text += ", and ";
+      text += label(p.id);
+      text += " is first in the ready queue";
     } else if (byQueue) {
       text += "the first in the ready queue";
     } else if (kindOf(d) == DispatchKind::kPreemption) {
@@ -259,7 +265,9 @@ std::string dispatched(const RunSummary& run, const Event& e) {
       text += claimed(policy, d.shown[i]);
     }
     if (static_cast<std::size_t>(d.waiting) > shown) {
-      text += fmt::format(" and {} more", static_cast<std::size_t>(d.waiting) - shown);
+      text += " and ";
+      appendNumber(text, d.waiting - static_cast<std::int64_t>(shown));
+      text += " more";
     }
   }
   return text;
@@ -343,24 +351,32 @@ std::string kept(const RunSummary& run, const Event& e) {
 std::string quantumEnded(const RunSummary& run, const Event& e) {
   const Decision& d = *e.decision;
   const std::vector<Claim>& arrivals = *d.arrivals;
-  std::vector<std::string> names;
-  for (const Claim& c : arrivals) names.push_back(label(c.id));
-  const std::string arrivedNow = joined(names) + ", which arrived at this tick";
-  std::string text = fmt::format("{}'s quantum of {} runs out with {} left; ", label(e.process->id),
-                                 counted(run.settings.quantum, "tick", "ticks"), d.left);
+  const auto arrivedNow = [&arrivals] {
+    std::vector<std::string> names;
+    for (const Claim& c : arrivals) names.push_back(label(c.id));
+    return joined(names) + ", which arrived at this tick";
+  };
+  // Written for every tick under a quantum of 1: put together by hand (only
+  // for speed).
+  std::string text = label(e.process->id);
+  text += "'s quantum of ";
+  text += counted(run.settings.quantum, "tick", "ticks");
+  text += " runs out with ";
+  appendNumber(text, d.left);
+  text += " left; ";
   if (d.fresh) {
     if (arrivals.empty())
       return text + "nobody is waiting, so it keeps the processor on a fresh quantum";
     return text + fmt::format(
                       "it goes ahead of {}, into an empty ready queue, so it keeps the processor "
                       "on a fresh quantum",
-                      arrivedNow);
+                      arrivedNow());
   }
-  if (arrivals.empty()) return text + fmt::format("it goes behind {}", label(d.behind));
+  if (arrivals.empty()) return text + "it goes behind " + label(d.behind);
   if (run.settings.requeue == Requeue::kAfterArrivals) {
-    return text + fmt::format("it goes behind {}", arrivedNow);
+    return text + fmt::format("it goes behind {}", arrivedNow());
   }
-  return text + fmt::format("it goes behind {} and ahead of {}", label(d.behind), arrivedNow);
+  return text + fmt::format("it goes behind {} and ahead of {}", label(d.behind), arrivedNow());
 }
 
 }  // namespace

@@ -27,6 +27,16 @@ class LeastTree {
   // kNone when there are no values.
   std::uint64_t least() const { return nodes_[1]; }
 
+  // The least of every value but the i-th: the least of the siblings met on
+  // the walk from its leaf to the root.
+  std::uint64_t leastBesides(std::size_t i) const {
+    std::uint64_t found = kNone;
+    for (std::size_t node = count_ + i; node > 1; node /= 2) {
+      found = std::min(found, nodes_[node ^ 1]);
+    }
+    return found;
+  }
+
   void set(std::size_t i, std::uint64_t value) {
     std::size_t node = count_ + i;
     nodes_[node] = value;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <deque>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -406,14 +407,21 @@ void RunReader::readyLine(string_view text) {
 // - It lists as many as have work left besides the running process (an
 //   arrival under the textbook's rules adds one), no other process ranks
 //   ahead of the running one, and ties are judged on its first entry.
+// - A dispatch to explain is taken whole under FCFS, round robin and priority
+//   only, where the policy's own queue holds the entries its record needs
+//   (explainTaken()).
 // For example, round robin with a quantum of 1: at tick 7, 3 runs and the
 // queue is " 1 | 2 |"; at tick 8 the policy moves 1 to the processor and 3 to
 // the back, so " 2 | 3 |" is taken whole: " 2 |" is the tail of tick 7's text
 // and " 3 |" is written from the policy's own queue. Any other queue is read
 // entry by entry (readQueue()), which tells what is wrong.
 bool RunReader::repeatedQueue(string_view entries, std::int64_t tick) {
+  // A dispatch to explain needs the entries, which only the policy's own
+  // queue holds besides the text (see explainTaken()).
+  const bool explained = explain_ && dispatched_;
   KeptQueue& last = lastQueue_;
-  if (last.tick != tick - 1 || running_ == Segment::kIdle || (explain_ && dispatched_)) {
+  if (last.tick != tick - 1 || running_ == Segment::kIdle ||
+      (explained && !policyRules_.active())) {
     return false;
   }
   std::size_t listed = last.listed;
@@ -461,6 +469,7 @@ bool RunReader::repeatedQueue(string_view entries, std::int64_t tick) {
     last.runner = running_;
   }
   if (byWork && judged_ && listed > 0) judgeTie(run_.processes[lastQueue_.first]);
+  if (explained) explainTaken(listed);
   if (policyRules_.active()) policyRules_.seen();
   scanner_.took(listed);
   return true;
@@ -559,6 +568,40 @@ bool RunReader::turnedQueue(string_view entries, std::int64_t tick) {
   keepQueue(entries, tick, listed);
   scanner_.took(listed);
   return true;
+}
+
+// Only for speed: the record of a dispatch whose ready queue was taken whole
+// under FCFS, round robin or priority, made from the policy's own queue,
+// which that queue was found to be, as readQueue() makes it entry by entry.
+// Every process in it has arrived, so each ranks by its work left alone: the
+// least of them is the least standing but the running process's, and the
+// rival is the first in the queue with that much left. For example, round
+// robin with a quantum of 1 dispatches 4 at tick 9 with " 2 | 5 | 3 |" waiting,
+// 2, 5 and 3 having 6, 1 and 1 left: 3 are waiting, the first three shown, and
+// the rival is 5, the first with 1 left.
+void RunReader::explainTaken(std::size_t listed) {
+  Dispatch& d = run_.dispatches.back();
+  const std::deque<int>& queue = policyRules_.queue();
+  const auto processOf = [this](int id) -> const ProcessRun& {
+    return run_.processes[static_cast<std::size_t>(id - 1)];
+  };
+  d.waiting = static_cast<int>(listed);
+  // The queue holds just the `listed` entries (see PolicyRules::shiftedOnly());
+  // never read past it all the same.
+  listed = std::min(listed, queue.size());
+  for (std::size_t i = 0; i < std::min(listed, Dispatch::kShown); ++i) {
+    const ProcessRun& p = processOf(queue[i]);
+    d.shown[i] = {p.id, p.remaining};
+  }
+  const std::uint64_t least = standing_.leastBesides(static_cast<std::size_t>(running_ - 1));
+  for (std::size_t i = 0; i < listed; ++i) {
+    const ProcessRun& p = processOf(queue[i]);
+    if (static_cast<std::uint64_t>(p.remaining) == least) {
+      d.rival = {p.id, p.remaining};
+      d.rivalArrival = p.arrival;
+      return;
+    }
+  }
 }
 
 // Keeps the queue of tick `tick` (`listed` entries) for repeatedQueue() and

@@ -76,6 +76,7 @@ class RunReader {
   bool repeatedQueue(std::string_view entries, std::int64_t tick);
   bool turnedQueue(std::string_view entries, std::int64_t tick);
   void keepQueue(std::string_view entries, std::int64_t tick, std::size_t listed);
+  void explainTaken(std::size_t listed);
   void endOfListing();
   void endOfTick();
   // Hands the tick read to ticks_, when there is one.

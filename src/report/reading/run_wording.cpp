@@ -3,7 +3,9 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <iterator>
 
 #include "trace_format.h"
 
@@ -30,16 +32,36 @@ std::string processDefinitions() {
 
 }  // namespace
 
-std::string label(int id) { return fmt::format("P{}", id); }
+void appendNumber(std::string& text, std::int64_t number) {
+  char digits[24];
+  const std::to_chars_result end = std::to_chars(std::begin(digits), std::end(digits), number);
+  text.append(digits, end.ptr);
+}
+
+// Only for speed: --explain makes the texts below several times for every
+// tick, so they are put together by hand rather than through a format string.
+std::string label(int id) {
+  std::string text = "P";
+  appendNumber(text, id);
+  return text;
+}
 
 std::string label(std::string_view id) { return fmt::format("P{}", id); }
 
 std::string work(Policy policy, int left) {
-  return policy == Policy::kSjf ? fmt::format("burst {}", left) : fmt::format("{} left", left);
+  const bool sjf = policy == Policy::kSjf;
+  std::string text = sjf ? "burst " : "";
+  appendNumber(text, left);
+  if (!sjf) text += " left";
+  return text;
 }
 
 std::string claimed(Policy policy, const Claim& claim) {
-  return fmt::format("{} ({})", label(claim.id), work(policy, claim.left));
+  std::string text = label(claim.id);
+  text += " (";
+  text += work(policy, claim.left);
+  text += ')';
+  return text;
 }
 
 std::string runsToItsEnd(Policy policy) {
@@ -58,7 +80,11 @@ std::string joined(const std::vector<std::string>& items) {
 }
 
 std::string counted(std::int64_t count, std::string_view one, std::string_view many) {
-  return fmt::format("{} {}", count, count == 1 ? one : many);
+  std::string text;
+  appendNumber(text, count);
+  text += ' ';
+  text += count == 1 ? one : many;
+  return text;
 }
 
 std::string_view policyName(Policy policy) {

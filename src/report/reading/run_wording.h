@@ -36,6 +36,10 @@ inline constexpr std::string_view kTieKeeps = "on a tie the running process keep
 // Items as a sentence lists them: "P1, P2 and P4".
 std::string joined(const std::vector<std::string>& items);
 
+// Appends `number` in decimal to `text`: in place of a format string where
+// --explain writes a line for every tick (only for speed).
+void appendNumber(std::string& text, std::int64_t number);
+
 // A count and its noun: "1 tick", "2 ticks", "1 process", "0 processes".
 std::string counted(std::int64_t count, std::string_view one, std::string_view many);
 

@@ -53,6 +53,10 @@ class SpillList {
   // A copy holds as many records in memory as the original, the rest in a
   // file of its own.
   SpillList(const SpillList& other) : what_(other.what_), limit_(other.limit_) {
+    if (other.spilled_ == 0) {
+      held_ = other.held_;
+      return;
+    }
     for (const T& record : other) push_back(record);
   }
   SpillList& operator=(const SpillList& other) {

@@ -192,8 +192,14 @@ void events(Output& out, const RunSummary& run, std::size_t width) {
     return;
   }
   constexpr std::size_t kIndent = 4;
+  // One line made over and over, its room kept (only for speed).
+  std::string line;
   forEachEvent(run, [&](const Event& e) {
-    folded(out, fmt::format("tick {}: {}", e.tick, describe(run, e)), width, kIndent);
+    line.assign("tick ");
+    appendNumber(line, e.tick);
+    line += ": ";
+    line += describe(run, e);
+    folded(out, line, width, kIndent);
   });
 }
 
