@@ -423,7 +423,10 @@ TEST(PolicyBreaches, QueuesTakenWholeReadAsEntryByEntry) {
         for (report::TraceReader& head : heads) head.feed(tick);
       }
       const std::size_t read = ticked.head(ticked.ticks.size()).size();
-      if (!alike(std::string_view(trace).substr(read), [&] { return trace; })) return;
+      if (!alike(std::string_view(trace).substr(read),
+                 [&]() -> const std::string& { return trace; })) {
+        return;
+      }
     }
   }
 }
