@@ -508,7 +508,7 @@ TEST(PolicyBreaches, QueuesTakenWholeReadAsEntryByEntry) {
       }
       const std::size_t read = ticked.head(ticked.ticks.size()).size();
       if (!alike(std::string_view(trace).substr(read),
-                 [&trace]() -> const std::string& { return trace; })) {
+                 [&]() -> const std::string& { return trace; })) {
         return;
       }
     }

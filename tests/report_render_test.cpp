@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "compare.h"
 #include "json_doc.h"
 #include "made_up_trace.h"
 #include "metrics.h"
@@ -112,6 +113,35 @@ TEST(ReportFormats, ExplanationsMatchTheirCheckedReports) {
     const std::size_t events = json.text().find("  \"events\": ");
     ASSERT_NE(events, std::string::npos);
     expectGolden(std::string(c.name) + ".events.json", json.text().substr(events));
+  }
+}
+
+// Strings reach the JSON as the JSON library writes them, whether they go
+// out as they are (plain ASCII) or through the library: here file names,
+// read back by the library.
+TEST(ReportFormats, JsonStringsReadBackAsWritten) {
+  report::TraceReader reader;
+  reader.feed(traceOf({{0, 2, 1}, {1, 1, 2}}));
+  report::NamedRun named{"", reader.finish(), {}};
+  named.figures = report::computeFigures(named.run);
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {"run.txt", "\"run.txt\""},
+      {"say \"hi\".txt", "\"say \\\"hi\\\".txt\""},
+      {"back\\slash", "\"back\\\\slash\""},
+      {"tab\there\n", "\"tab\\there\\n\""},
+      {"caf\xC3\xA9 ~", "\"caf\xC3\xA9 ~\""},
+      {"\x7F\x01", "\"\x7F\\u0001\""},
+  };
+  std::vector<report::NamedRun> runs;
+  for (const auto& n : names) {
+    named.name = n.first;
+    runs.push_back(named);
+  }
+  report::Output json;
+  report::renderJsonRuns(json, runs, report::compareRuns(runs), false);
+  const JsonDoc doc(json.text());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(doc["/runs/" + std::to_string(i) + "/file"], names[i].second) << names[i].first;
   }
 }
 

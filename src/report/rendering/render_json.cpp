@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -44,6 +47,46 @@ class JsonStream {
     out_.put(level.close);
     if (levels_.empty()) out_.put('\n');
   }
+  // Only for speed: a whole number, a truth or null, under `key`, written as
+  // the library writes it, without making a value of it (a run's segments
+  // and events are millions of these).
+  void number(std::string_view key, std::int64_t n) {
+    next(key);
+    std::array<char, 24> digits{};
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr;
+    out_.write(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+  }
+  void truth(std::string_view key, bool b) {
+    next(key);
+    out_.write(b ? "true" : "false");
+  }
+  void null(std::string_view key) {
+    next(key);
+    out_.write("null");
+  }
+  // A string under `key`. Only for speed: printable ASCII with no quote or
+  // backslash, which the library would write as it is between quotes, goes
+  // straight out; anything else is written by the library.
+  void text(std::string_view key, std::string_view s) {
+    const bool plain = std::all_of(
+        s.begin(), s.end(), [](char c) { return c >= ' ' && c <= '~' && c != '"' && c != '\\'; });
+    if (!plain) {
+      value(key, Json(std::string(s)));
+      return;
+    }
+    next(key);
+    out_.put('"');
+    out_.write(s);
+    out_.put('"');
+  }
+  // A whole number, or null for id 0 (no process).
+  void idOrNull(std::string_view key, int id) {
+    if (id == 0) {
+      null(key);
+    } else {
+      number(key, id);
+    }
+  }
   // A value, under `key` inside an object.
   void value(std::string_view key, const Json& v) {
     next(key);
@@ -73,8 +116,12 @@ class JsonStream {
     level.empty = false;
     indent();
     if (level.close == '}') {
-      out_.write(Json(std::string(key)).dump());
-      out_.write(": ");
+      // Every key is one of the program's own names, lower-case letters and
+      // underscores, which the library would write between quotes as they
+      // are (only for speed: no value made of each).
+      out_.put('"');
+      out_.write(key);
+      out_.write("\": ");
     }
   }
   void open(std::string_view key, char opening, char closing) {
@@ -88,47 +135,58 @@ class JsonStream {
   std::vector<Level> levels_;
 };
 
-Json eventJson(const RunSummary& run, const Event& e) {
-  Json j;
-  j["tick"] = e.tick;
+// One event of --explain, as an object of its figures and its line.
+void writeEvent(JsonStream& json, const RunSummary& run, const Event& e) {
+  json.beginObject();
+  json.number("tick", e.tick);
   if (e.kind == Event::Kind::kIdle) {
-    j["event"] = "idle";
-    j["until"] = e.until;
-    j["text"] = describe(run, e);
-    return j;
+    json.text("event", "idle");
+    json.number("until", e.until);
+    json.text("text", describe(run, e));
+    json.end();
+    return;
   }
   const ProcessRun& p = *e.process;
   switch (e.kind) {
     case Event::Kind::kArrival:
-      j["event"] = "arrival";
-      j["id"] = p.id;
-      j["burst"] = p.burst;
+      json.text("event", "arrival");
+      json.number("id", p.id);
+      json.number("burst", p.burst);
       break;
     case Event::Kind::kCompletion:
-      j["event"] = "completion";
-      j["id"] = p.id;
-      j["turnaround"] = p.completion - p.arrival;
-      j["waiting"] = p.completion - p.arrival - p.burst;
+      json.text("event", "completion");
+      json.number("id", p.id);
+      json.number("turnaround", std::int64_t{p.completion} - p.arrival);
+      json.number("waiting", std::int64_t{p.completion} - p.arrival - p.burst);
       break;
     case Event::Kind::kDispatch: {
       const Dispatch& d = *e.dispatch;
-      j["event"] = "dispatch";
-      j["id"] = p.id;
-      j["left"] = d.left;
-      j["kind"] = kindName(kindOf(d));
-      j["previous"] = d.previous.id == 0 ? Json(nullptr)
-                                         : Json{{"id", d.previous.id}, {"left", d.previous.left}};
-      j["before_arrival"] = p.arrival > e.tick;
+      json.text("event", "dispatch");
+      json.number("id", p.id);
+      json.number("left", d.left);
+      json.text("kind", kindName(kindOf(d)));
+      if (d.previous.id == 0) {
+        json.null("previous");
+      } else {
+        json.beginObject("previous");
+        json.number("id", d.previous.id);
+        json.number("left", d.previous.left);
+        json.end();
+      }
+      json.truth("before_arrival", p.arrival > e.tick);
       const bool tie = d.rival.id != 0 && d.rivalArrival <= e.tick && d.rival.left == d.left &&
                        p.arrival <= e.tick;
-      j["tie_with"] = tie ? Json(d.rival.id) : Json(nullptr);
-      Json waiting = Json::array();
+      json.idOrNull("tie_with", tie ? d.rival.id : 0);
+      json.beginArray("waiting");
       for (std::size_t i = 0; i < Dispatch::kShown && i < static_cast<std::size_t>(d.waiting);
            ++i) {
-        waiting.push_back({{"id", d.shown[i].id}, {"left", d.shown[i].left}});
+        json.beginObject();
+        json.number("id", d.shown[i].id);
+        json.number("left", d.shown[i].left);
+        json.end();
       }
-      j["waiting"] = waiting;
-      j["waiting_count"] = d.waiting;
+      json.end();
+      json.number("waiting_count", d.waiting);
       break;
     }
     case Event::Kind::kKeeps:
@@ -137,36 +195,39 @@ Json eventJson(const RunSummary& run, const Event& e) {
       const bool keeps = e.kind == Event::Kind::kKeeps;
       const bool byPriority =
           run.policy == Policy::kPriority || run.policy == Policy::kPriorityPreemptive;
-      j["event"] = keeps ? "keeps" : "quantum_end";
-      j["id"] = p.id;
-      j["left"] = d.left;
-      if (byPriority) j["priority"] = p.priority;
-      Json arrivals = Json::array();
+      json.text("event", keeps ? "keeps" : "quantum_end");
+      json.number("id", p.id);
+      json.number("left", d.left);
+      if (byPriority) json.number("priority", p.priority);
+      json.beginArray("arrivals");
       for (const Claim& c : *d.arrivals) {
-        Json a{{"id", c.id}, {"left", c.left}};
-        if (byPriority) a["priority"] = run.processes[static_cast<std::size_t>(c.id - 1)].priority;
-        arrivals.push_back(a);
+        json.beginObject();
+        json.number("id", c.id);
+        json.number("left", c.left);
+        if (byPriority) {
+          json.number("priority", run.processes[static_cast<std::size_t>(c.id - 1)].priority);
+        }
+        json.end();
       }
-      j["arrivals"] = arrivals;
-      const auto idOrNull = [](int id) { return id == 0 ? Json(nullptr) : Json(id); };
+      json.end();
       if (keeps && run.policy == Policy::kRoundRobin) {
-        j["quantum_used"] = d.used;
-        j["behind"] = idOrNull(d.behind);
+        json.number("quantum_used", d.used);
+        json.idOrNull("behind", d.behind);
       }
       if (!keeps) {
         const Requeued place = requeuedAt(run, d);
-        j["quantum"] = run.settings.quantum;
-        j["behind"] = idOrNull(place.behind);
-        j["ahead_of"] = idOrNull(place.aheadOf);
-        j["fresh_quantum"] = d.fresh;
+        json.number("quantum", run.settings.quantum);
+        json.idOrNull("behind", place.behind);
+        json.idOrNull("ahead_of", place.aheadOf);
+        json.truth("fresh_quantum", d.fresh);
       }
       break;
     }
     case Event::Kind::kIdle:  // told above
       break;
   }
-  j["text"] = describe(run, e);
-  return j;
+  json.text("text", describe(run, e));
+  json.end();
 }
 
 // The members of one run's object, inside an object already begun.
@@ -208,13 +269,17 @@ void runMembers(JsonStream& json, const RunSummary& run, const Figures& figures,
   json.value("averages", averages);
   json.beginArray("segments");
   for (const Segment& s : run.segments) {
-    json.value({}, Json{{"id", s.id}, {"start", s.start}, {"end", s.end}});
+    json.beginObject();
+    json.number("id", s.id);
+    json.number("start", s.start);
+    json.number("end", s.end);
+    json.end();
   }
   json.end();
   json.value("ran_before_arrival", figures.ranBeforeArrival);
   if (explain) {
     json.beginArray("events");
-    forEachEvent(run, [&](const Event& e) { json.value({}, eventJson(run, e)); });
+    forEachEvent(run, [&](const Event& e) { writeEvent(json, run, e); });
     json.end();
   }
 }
@@ -235,7 +300,7 @@ void renderJsonRuns(Output& out, const std::vector<NamedRun>& runs, const Compar
   json.beginArray("runs");
   for (const NamedRun& r : runs) {
     json.beginObject();
-    json.value("file", r.name);
+    json.text("file", r.name);
     runMembers(json, r.run, r.figures, explain);
     json.end();
   }
