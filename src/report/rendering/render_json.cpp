@@ -53,8 +53,8 @@ class JsonStream {
   void number(std::string_view key, std::int64_t n) {
     next(key);
     std::array<char, 24> digits{};
-    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr;
-    out_.write(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+    const char* const last = std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr;
+    out_.write(std::string_view(digits.data(), static_cast<std::size_t>(last - digits.data())));
   }
   void truth(std::string_view key, bool b) {
     next(key);
@@ -90,15 +90,16 @@ class JsonStream {
   // A value, under `key` inside an object.
   void value(std::string_view key, const Json& v) {
     next(key);
-    const std::string text = v.dump(2);
+    const std::string dumped = v.dump(2);
     // The library indents from column 0; here it starts at the level's depth.
     std::size_t from = 0;
-    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
-      out_.write(std::string_view(text).substr(from, at + 1 - from));
+    for (std::size_t at = dumped.find('\n'); at != std::string::npos;
+         at = dumped.find('\n', from)) {
+      out_.write(std::string_view(dumped).substr(from, at + 1 - from));
       indent();
       from = at + 1;
     }
-    out_.write(std::string_view(text).substr(from));
+    out_.write(std::string_view(dumped).substr(from));
   }
 
  private:
