@@ -823,13 +823,14 @@ TEST(ReportCommand, HelpAndVersionGoToStandardOutput) {
 }  // namespace
 
 // A dispatch names those waiting in the order they would run: the queue's
-// order, not the least work left, under FCFS, round robin and priority.
+// order, not the least work left, under FCFS, round robin and priority;
+// under priority by their priorities.
 TEST(ReportCommand, ExplainsTheWaitingInTheQueuesOrder) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"fcfs -l 0:3,0:5,0:1",
        "runs first: the first in the ready queue; waiting: P2 (5 left) and P3"},
       {"priority -l 0:3:2,0:5:1,0:1:3",
-       "runs first: the highest priority, 1; waiting: P1 (3 left) and"},
+       "runs first: the highest priority, 1; waiting: P1 (priority 2) and P3 (priority 3)"},
       {"rr -q 2 -l 0:3,1:4,2:2", "first in the ready queue; waiting: P3 (2 left) and P1 (1"},
   };
   for (const auto& [options, line] : cases) {
@@ -838,4 +839,15 @@ TEST(ReportCommand, ExplainsTheWaitingInTheQueuesOrder) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
   }
+  const Result json =
+      run("\"$SCHEDULER\" -p priority -l 0:3:2,0:5:1,0:1:3 | \"$REPORT\" --explain "
+          "--format json");
+  EXPECT_NE(json.out.find(R"("waiting": [
+        {
+          "id": 1,
+          "left": 3,
+          "priority": 2
+        },)"),
+            std::string::npos)
+      << json.out;
 }

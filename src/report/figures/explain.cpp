@@ -177,6 +177,16 @@ const char* kindName(DispatchKind kind) {
 
 namespace {
 
+// A waiting or arriving process as a line names it: by the key its policy
+// ranks it by, its priority under the priority policies, else its work.
+std::string named(const RunSummary& run, const Claim& c) {
+  if (run.policy == Policy::kPriority || run.policy == Policy::kPriorityPreemptive) {
+    return fmt::format("{} (priority {})", label(c.id),
+                       run.processes[static_cast<std::size_t>(c.id - 1)].priority);
+  }
+  return claimed(run.policy, c);
+}
+
 // Whether no process other than the one dispatched at `tick` has work left
 // after it: every other one has finished by then.
 bool lastLeft(const RunSummary& run, std::int64_t tick) {
@@ -262,7 +272,7 @@ std::string dispatched(const RunSummary& run, const Event& e) {
     for (std::size_t i = 0; i < shown; ++i) {
       if (i > 0)
         text += i + 1 == shown && shown == static_cast<std::size_t>(d.waiting) ? " and " : ", ";
-      text += claimed(policy, d.shown[i]);
+      text += named(run, d.shown[i]);
     }
     if (static_cast<std::size_t>(d.waiting) > shown) {
       text += " and ";
@@ -273,18 +283,10 @@ std::string dispatched(const RunSummary& run, const Event& e) {
   return text;
 }
 
-// The tick's arrivals as a keeping line names them: with their priority
-// under the priority policies, else with their work.
+// The tick's arrivals as a keeping line names them (see named()).
 std::string arrivalsNamed(const RunSummary& run, const std::vector<Claim>& arrivals) {
-  const bool byPriority =
-      run.policy == Policy::kPriority || run.policy == Policy::kPriorityPreemptive;
   std::vector<std::string> names;
-  for (const Claim& c : arrivals) {
-    names.push_back(byPriority
-                        ? fmt::format("{} (priority {})", label(c.id),
-                                      run.processes[static_cast<std::size_t>(c.id - 1)].priority)
-                        : claimed(run.policy, c));
-  }
+  for (const Claim& c : arrivals) names.push_back(named(run, c));
   return joined(names);
 }
 

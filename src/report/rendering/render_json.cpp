@@ -162,6 +162,8 @@ void writeEvent(JsonStream& json, const RunSummary& run, const Event& e) {
       break;
     case Event::Kind::kDispatch: {
       const Dispatch& d = *e.dispatch;
+      const bool byPriority =
+          run.policy == Policy::kPriority || run.policy == Policy::kPriorityPreemptive;
       json.text("event", "dispatch");
       json.number("id", p.id);
       json.number("left", d.left);
@@ -184,6 +186,10 @@ void writeEvent(JsonStream& json, const RunSummary& run, const Event& e) {
         json.beginObject();
         json.number("id", d.shown[i].id);
         json.number("left", d.shown[i].left);
+        if (byPriority) {
+          json.number("priority",
+                      run.processes[static_cast<std::size_t>(d.shown[i].id - 1)].priority);
+        }
         json.end();
       }
       json.end();
