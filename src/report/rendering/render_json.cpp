@@ -148,6 +148,9 @@ void writeEvent(JsonStream& json, const RunSummary& run, const Event& e) {
     return;
   }
   const ProcessRun& p = *e.process;
+  // Under the priority policies the processes a line names carry their priority.
+  const bool byPriority =
+      run.policy == Policy::kPriority || run.policy == Policy::kPriorityPreemptive;
   switch (e.kind) {
     case Event::Kind::kArrival:
       json.text("event", "arrival");
@@ -162,8 +165,6 @@ void writeEvent(JsonStream& json, const RunSummary& run, const Event& e) {
       break;
     case Event::Kind::kDispatch: {
       const Dispatch& d = *e.dispatch;
-      const bool byPriority =
-          run.policy == Policy::kPriority || run.policy == Policy::kPriorityPreemptive;
       json.text("event", "dispatch");
       json.number("id", p.id);
       json.number("left", d.left);
@@ -200,8 +201,6 @@ void writeEvent(JsonStream& json, const RunSummary& run, const Event& e) {
     case Event::Kind::kQuantumEnd: {
       const Decision& d = *e.decision;
       const bool keeps = e.kind == Event::Kind::kKeeps;
-      const bool byPriority =
-          run.policy == Policy::kPriority || run.policy == Policy::kPriorityPreemptive;
       json.text("event", keeps ? "keeps" : "quantum_end");
       json.number("id", p.id);
       json.number("left", d.left);
